@@ -1,0 +1,97 @@
+#include "engine/block_plan.h"
+
+#include <cmath>
+
+#include "engine/accent_patterns.h"
+
+namespace tw3 {
+namespace {
+
+// The exact decimals of the click's design; several differ on purpose from the values they
+// resemble (1/60, the golden ratio, 1/3), and the difference is part of the sound.
+constexpr double kPi = 3.141592653589793;
+constexpr double kSixtieth = 0.016666666666;
+constexpr double kGolden = 1.618033988749894;
+constexpr double kThird = 0.33333;
+constexpr double kInverse44100 = 2.2675736961451248e-05;
+
+double toneCurve(double x) { return (std::pow(x, kPi) * kSixtieth + x * kPi) + 20.0; }
+
+}  // namespace
+
+ToneSearch searchTone(double tempo) {
+    // Each step accumulates into x with its own rounding; the start value v is not f(20).
+    ToneSearch search{20.0, 0, 0, 0};
+    double v = 250.0;
+    while (v > tempo) {
+        search.x = search.x - 1.0;
+        v = toneCurve(search.x);
+        ++search.coarseSteps;
+    }
+    while (tempo > v) {
+        search.x = search.x + 0.01;
+        v = toneCurve(search.x);
+        ++search.ascentSteps;
+    }
+    while (v > tempo) {
+        search.x = search.x - 0.001;
+        v = toneCurve(search.x);
+        ++search.fineSteps;
+    }
+    return search;
+}
+
+BlockPlan planBlock(ClockState& state, const ClockSettings& settings, double sampleRate) {
+    const double overallScale = sampleRate * kInverse44100;
+
+    const double tempo = static_cast<double>(settings.tempo);
+    const double noteFactor = std::fmax(settings.tuple * 0.25, 0.125);
+    const double period = (sampleRate * 60.0) / (tempo * noteFactor);
+
+    if (settings.tempo != state.lastTempo) {
+        state.lastTempo = settings.tempo;
+        const double x = searchTone(tempo).x;
+        const double frac = x - std::trunc(x);
+        state.tone = ((0.5 - std::fabs(frac - 0.5)) * 2.0) * 0.75;
+        state.swing =
+            (std::pow((0.5 - std::fabs(state.tone - 0.5)) * 2.0, kGolden) * 0.5) * settings.flavor;
+    }
+
+    const double triplet = settings.triplet ? 1.0 : 0.0;
+    const double evenOnset = ((triplet + state.swing) * period) * kThird;
+
+    const int32_t count = state.countMap[settings.countIndex];
+    const double barScale = static_cast<double>(count) * kGolden;
+    for (int32_t i = 0; i <= count; ++i) {
+        state.accent[i] = std::fabs(static_cast<double>(count - 2 * i)) / barScale;
+        state.onset[i] = (i % 2 != 0) ? (1.0 - state.accent[i]) * state.swing : evenOnset;
+    }
+    if (count == 0) {
+        // An empty bar has no V shape to take its level from (0 / 0). Entry 0 plays the pulse
+        // after a reset, so it takes the level every other bar gives its ends, 1 / 1.618...;
+        // entry 1 keeps what the tables hold (0.0 after a reset, the downbeat's 0.9 once a real
+        // bar has played), which is always finite. Envelope and phase stay finite either way.
+        state.accent[0] = 1.0 / kGolden;
+    }
+
+    if (settings.countIndex > 0) state.accent[1] = 0.9;
+    state.onset[1] = 0.0;
+
+    const AccentPattern& pattern = accentPatterns[settings.countIndex];
+    for (int32_t m = 0; m < pattern.markCount; ++m) {
+        const AccentMark& mark = pattern.marks[m];
+        state.accent[mark.pulse] = mark.level;
+        state.onset[mark.pulse] = 0.0;
+    }
+
+    BlockPlan plan{};
+    plan.period = period;
+    plan.count = count;
+    plan.flavor = settings.flavor;
+    plan.attack = (state.tone * 0.000125 + 0.0000125) / overallScale;
+    plan.gate = ((settings.flavor * 0.04 + 0.085) - (1.0 - state.tone) * 0.06) / plan.attack;
+    plan.decay = 0.9999 - ((state.tone + state.tone) + 2.0) * plan.attack;
+    return plan;
+}
+
+}  // namespace tw3

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tw3 {
+
+// The ranges within which the engine's arithmetic is defined. Front ends bring whatever a host
+// sends into them before a value reaches the engine: below tempo 20 the tone search leaves the
+// real numbers, above the top tempo it runs longer on the audio thread, and a count index outside
+// the map would read past its end.
+inline constexpr int32_t kTempoMin = 40;
+inline constexpr int32_t kTempoMax = 240;
+inline constexpr int32_t kCountIndexMin = 0;
+inline constexpr int32_t kCountIndexMax = 32;
+inline constexpr double kTupleMin = 0.0;
+inline constexpr double kTupleMax = 16.0;
+inline constexpr double kFlavorMin = 0.0;
+inline constexpr double kFlavorMax = 1.0;
+
+// Sample rates the envelope stays stable at. Below about 17 Hz the attack weight exceeds what the
+// decay can absorb and the envelope grows without bound; a zero, negative or non-finite rate
+// would poison every coefficient. Real hosts run between 8 kHz and 768 kHz.
+inline constexpr double kSampleRateMin = 1000.0;
+inline constexpr double kSampleRateMax = 10000000.0;
+inline constexpr double kFallbackSampleRate = 44100.0;
+
+// The host's sample rate as the engine may use it: rates within the stable range pass unchanged,
+// others are clamped to it, and a rate that is not a number becomes 44100 Hz.
+constexpr double usableSampleRate(double hostRate) {
+    if (!(hostRate == hostRate)) return kFallbackSampleRate;
+    if (hostRate < kSampleRateMin) return kSampleRateMin;
+    if (hostRate > kSampleRateMax) return kSampleRateMax;
+    return hostRate;
+}
+
+}  // namespace tw3
