@@ -4,6 +4,7 @@
 
 #include "engine/block_plan.h"
 #include "engine/clock_state.h"
+#include "engine/dither_noise.h"
 
 namespace tw3 {
 
@@ -27,11 +28,6 @@ constexpr void advanceDither(ClockState& state) {
         state.ditherR = xorshift32(state.ditherR);
     }
 }
-
-// The arithmetic of the single-precision noise. The VST builds form it in double precision; the
-// Audio Unit forms it, and its sum with the click, in 80-bit extended precision.
-struct DoubleNoise {};
-struct ExtendedNoise {};
 
 // Renders `frames` frames into the two channels. In single precision each channel adds its own
 // noise, scaled to the click sample's exponent, before rounding to float; in double precision
