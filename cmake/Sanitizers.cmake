@@ -20,6 +20,19 @@ if(TW3_SANITIZE)
                       -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=${tw3_sanitize_joined})
   unset(tw3_sanitize_joined)
+  # clang links its address sanitizer runtime statically into executables only, which leaves a
+  # plug-in (linked with --no-undefined) without one. The shared runtime serves both. Named
+  # first on every link line, it is the first library loaded, as it must be; the executables
+  # find it through their run path.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND "address" IN_LIST TW3_SANITIZE)
+    execute_process(
+      COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so
+      OUTPUT_VARIABLE tw3_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(tw3_asan_runtime_dir "${tw3_asan_runtime}" DIRECTORY)
+    add_link_options(-shared-libasan ${tw3_asan_runtime} -Wl,-rpath,${tw3_asan_runtime_dir})
+    unset(tw3_asan_runtime)
+    unset(tw3_asan_runtime_dir)
+  endif()
 endif()
 
 if(TW3_BUILD_FUZZ)
