@@ -511,10 +511,11 @@ OSStatus AUBase::DoRender(AudioUnitRenderActionFlags& ioActionFlags,
 
     const ScopedDenormalFlush flush;
     OSStatus result = noErr;
-    // A second request for the same time gets the output already made for it.
+    // A second request for the same time gets the output already made for it. Only a render
+    // that succeeded counts as made, so a host may retry a failed one.
     if (!(inTimeStamp.mSampleTime == mLastRenderedSampleTime)) {
-        mLastRenderedSampleTime = inTimeStamp.mSampleTime;
         result = Render(ioActionFlags, inTimeStamp, inNumberFrames);
+        if (result == noErr) mLastRenderedSampleTime = inTimeStamp.mSampleTime;
     }
     // Changes whose frame lies past this buffer (or that a bypassed render did not reach) take
     // their final value now; the store is empty for the next render.

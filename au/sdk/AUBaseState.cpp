@@ -122,7 +122,7 @@ OSStatus AUBase::SaveState(CFPropertyListRef* outData) {
     CFDictionarySetValue(dictionary, CFSTR(kAUPresetNameKey), mPresetName);
 
     // A set that ran out of memory leaves its entry out; such a state is not handed out.
-    if (CFDictionaryGetCount(dictionary) != 7) throw std::bad_alloc();
+    if (CFDictionaryGetCount(dictionary) != 6) throw std::bad_alloc();
     *outData = state.Release();
     return noErr;
 }
