@@ -26,6 +26,12 @@ using namespace tw3::render;
 
 constexpr int kExitFailure = 1;
 
+// The settings given make the request impossible (bars of a bar without pulses).
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 void printCountTable(std::ostream& out) {
     out << "Count  Pulses  Grouping        Accents of the group starts\n";
     for (const CountPattern& pattern : countPatterns()) {
@@ -65,8 +71,8 @@ BarLayout currentBar(const HostedEffect& effect, double sampleRate, const char* 
                                  "Flavor as numbers");
     }
     if (bar->pulsesPerBar == 0) {
-        throw std::runtime_error(std::string("cannot ") + purpose +
-                                 ": this Count has no pulses per bar (use --seconds)");
+        throw SettingsError(std::string("cannot ") + purpose +
+                            ": this Count has no pulses per bar (use --seconds)");
     }
     BarLayout layout = describeBar(bar->settings, sampleRate);
     if (static_cast<int>(layout.pulses.size()) != bar->pulsesPerBar) {
@@ -181,6 +187,9 @@ int run(const RenderOptions& options) {
             drawChart(library, effect, options);
             report << "Drew " << options.chart << '\n';
         }
+    } catch (const SettingsError& error) {
+        std::cerr << "tockwhirl3-render: " << error.what() << '\n';
+        return kExitBadArguments;
     } catch (const PluginLoadError& error) {
         std::cerr << "tockwhirl3-render: " << error.what() << '\n';
         return kExitFailure;

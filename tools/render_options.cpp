@@ -81,6 +81,7 @@ std::optional<int> parseRenderOptions(int argc, char** argv, RenderOptions& opti
     app.add_option("--param", rawTexts,
                    "Set parameter INDEX to a raw normalised VALUE (0-1); may be repeated")
         ->type_name("INDEX=VALUE")
+        ->allow_extra_args(false)
         ->group(settings);
 
     const std::string length = "Length and format";
