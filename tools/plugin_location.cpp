@@ -12,7 +12,11 @@ std::vector<std::string> pluginSearchFolders() {
     std::vector<std::string> folders;
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) folders.push_back(self.parent_path().string());
+    if (!error) {
+        folders.push_back(self.parent_path().string());
+        // An installed package: bin/ beside lib/vst/.
+        folders.push_back((self.parent_path().parent_path() / "lib" / "vst").string());
+    }
 
     if (const char* vstPath = std::getenv("VST_PATH"); vstPath != nullptr) {
         const std::string list = vstPath;

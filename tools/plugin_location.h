@@ -10,7 +10,8 @@ namespace tw3::render {
 inline constexpr const char* kPluginFileName = "Tockwhirl3.so";
 
 // The folders searched, in order: the one holding this program (the build puts the plug-in
-// there), then each folder of $VST_PATH, ~/.vst, /usr/local/lib/vst and /usr/lib/vst.
+// there), lib/vst beside its bin/ (a package), then each folder of $VST_PATH, ~/.vst,
+// /usr/local/lib/vst and /usr/lib/vst.
 std::vector<std::string> pluginSearchFolders();
 
 // The first Tockwhirl3.so found in those folders, or empty.

@@ -55,8 +55,8 @@ std::optional<int> parseRenderOptions(int argc, char** argv, RenderOptions& opti
 
     auto* plugin = app.add_option("--plugin", options.pluginPath,
                                   "VST 2.4 plug-in file to load (default: Tockwhirl3.so beside "
-                                  "this program, else in $VST_PATH, ~/.vst, /usr/local/lib/vst, "
-                                  "/usr/lib/vst)");
+                                  "this program, else in ../lib/vst, $VST_PATH, ~/.vst, "
+                                  "/usr/local/lib/vst, /usr/lib/vst)");
     plugin->type_name("FILE")->group("Plug-in");
 
     const std::string settings = "Settings (left out: the plug-in's own)";
