@@ -22,7 +22,7 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
         case effGetVendorVersion:
             return getVendorVersion();
         case effCanDo:
-            return text != nullptr ? canDo(text) : 0;
+            return canDo(text);
         case effGetTailSize:
             return getTailSize();
         case effGetVstVersion:
