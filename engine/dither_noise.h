@@ -25,8 +25,7 @@ constexpr double centredDither(uint32_t state) {
 // 2^(e + 62), where e is the frexp exponent of the click sample rounded to single precision
 // (0 for zero). Built from the float's bits: frexp and ldexp on every frame would cost more than
 // the rest of the output stage.
-inline double noiseScale(double click) {
-    const float rounded = static_cast<float>(click);
+inline double noiseScale(float rounded) {
     const uint32_t bits = std::bit_cast<uint32_t>(rounded);
     const int biased = static_cast<int>((bits >> 23) & 0xFFu);
     int e = biased - 126;
@@ -35,6 +34,17 @@ inline double noiseScale(double click) {
         if ((bits & 0x7FFFFFu) != 0) std::frexp(rounded, &e);  // subnormal float
     }
     return std::bit_cast<double>(static_cast<uint64_t>(e + 62 + 1023) << 52);
+}
+
+// Whether no noise value can move the click's rounding to single precision, so that both
+// channels carry the rounded click alone. The noise stays below 2^(e - 51.3) <= |click| * 2^-50.3,
+// so when the click moved by |click| * 2^-49 either way still rounds to the same float, the click
+// plus any noise does too (every rounding on the way is monotonic). A click that rounds to zero
+// always takes the exact path: its output is the channel's noise alone.
+inline bool noiseCannotMoveRounding(double click, float rounded) {
+    const double reach = std::fabs(click) * 0x1p-49;
+    return rounded != 0.0f && static_cast<float>(click + reach) == rounded &&
+           static_cast<float>(click - reach) == rounded;
 }
 
 // One channel's output sample: the click plus that channel's noise, rounded to single precision.

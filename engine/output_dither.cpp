@@ -4,16 +4,27 @@
 
 namespace tw3 {
 
+// Both loops work on a local copy of the state: the host's output buffers could, as far as the
+// compiler knows, overlap the caller's record, which would force every field back to memory on
+// every frame.
 template <typename Noise>
-void renderClockBlock(ClockState& state, const BlockPlan& plan, float* left, float* right,
+void renderClockBlock(ClockState& caller, const BlockPlan& plan, float* left, float* right,
                       uint32_t frames) {
+    ClockState state = caller;
     for (uint32_t i = 0; i < frames; ++i) {
         const double click = nextClickSample(state, plan);
         advanceDither(state);
-        const double scale = noiseScale(click);
-        left[i] = ditheredSample(Noise{}, click, scale, state.ditherL);
-        right[i] = ditheredSample(Noise{}, click, scale, state.ditherR);
+        const float rounded = static_cast<float>(click);
+        if (noiseCannotMoveRounding(click, rounded)) {
+            left[i] = rounded;
+            right[i] = rounded;
+        } else {
+            const double scale = noiseScale(rounded);
+            left[i] = ditheredSample(Noise{}, click, scale, state.ditherL);
+            right[i] = ditheredSample(Noise{}, click, scale, state.ditherR);
+        }
     }
+    caller = state;
 }
 
 template void renderClockBlock<DoubleNoise>(ClockState&, const BlockPlan&, float*, float*,
@@ -21,14 +32,16 @@ template void renderClockBlock<DoubleNoise>(ClockState&, const BlockPlan&, float
 template void renderClockBlock<ExtendedNoise>(ClockState&, const BlockPlan&, float*, float*,
                                               uint32_t);
 
-void renderClockBlock(ClockState& state, const BlockPlan& plan, double* left, double* right,
+void renderClockBlock(ClockState& caller, const BlockPlan& plan, double* left, double* right,
                       uint32_t frames) {
+    ClockState state = caller;
     for (uint32_t i = 0; i < frames; ++i) {
         const double click = nextClickSample(state, plan);
         advanceDither(state);
         left[i] = click;
         right[i] = click;
     }
+    caller = state;
 }
 
 }  // namespace tw3

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/clock_engine.h"
@@ -42,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WorkedTempo{40, 5.341, 0.5115, 0.240763, 0.0000764375, 990.2208, 0.9996689},
                       WorkedTempo{80, 10.508, 0.738, 0.087863, 0.00010475, 852.3150, 0.9995359},
                       WorkedTempo{120, 13.399, 0.5985, 0.175294, 0.0000873125, 926.6714, 0.9996209},
-                      WorkedTempo{240, 18.578, 0.633, 0.151576, 0.000091625, 905.6480, 0.9996008}));
+                      WorkedTempo{240, 18.578, 0.633, 0.151576, 0.000091625, 905.6480, 0.9996008}),
+    [](const ::testing::TestParamInfo<WorkedTempo>& param) {
+        return "Bpm" + std::to_string(param.param.tempo);
+    });
 
 TEST(ToneSearch, StepCountsStayWithinTheirBoundsForEveryTempo) {
     for (int tempo = kTempoMin; tempo <= kTempoMax; ++tempo) {

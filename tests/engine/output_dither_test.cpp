@@ -70,7 +70,7 @@ TEST(DitherNoise, TheConstantHasTheBitsOfEachPrecision) {
 template <typename Noise>
 void expectSampleUnchangedByNoise(double click) {
     for (const uint32_t generator : {1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
-        EXPECT_EQ(ditheredSample(Noise{}, click, noiseScale(click), generator),
+        EXPECT_EQ(ditheredSample(Noise{}, click, noiseScale(static_cast<float>(click)), generator),
                   static_cast<float>(click));
     }
 }
@@ -80,7 +80,7 @@ TEST(DitherNoise, ASampleWellAwayFromAMidpointComesOutRoundedAlone) {
         expectSampleUnchangedByNoise<DoubleNoise>(click);
         expectSampleUnchangedByNoise<ExtendedNoise>(click);
     }
-    EXPECT_EQ(ditheredSample(DoubleNoise{}, 0.75, noiseScale(0.75), 0xFFFFFFFFu), 0.75f);
+    EXPECT_EQ(ditheredSample(DoubleNoise{}, 0.75, noiseScale(0.75f), 0xFFFFFFFFu), 0.75f);
 }
 
 TEST(DitherNoise, TheScaleFollowsTheExponentOfTheRoundedSample) {
@@ -91,7 +91,8 @@ TEST(DitherNoise, TheScaleFollowsTheExponentOfTheRoundedSample) {
         int e = 0;
         std::frexp(static_cast<float>(c.click), &e);
         ASSERT_EQ(e, c.exponent) << c.click;
-        EXPECT_EQ(noiseScale(c.click), std::ldexp(1.0, c.exponent + 62)) << c.click;
+        EXPECT_EQ(noiseScale(static_cast<float>(c.click)), std::ldexp(1.0, c.exponent + 62))
+            << c.click;
     }
 }
 
@@ -124,6 +125,47 @@ TEST(DitherNoise, SilentFramesCarryEachChannelsOwnNoiseInBothArithmetics) {
     const uint32_t u = 0xFFFFFFFFu;
     EXPECT_EQ(ditheredSample(DoubleNoise{}, 0.0, 0x1p62, u),
               static_cast<float>((2147483648.0 * 3.553e-44) * 0x1p62));
+}
+
+// The shortcut that skips the noise where it cannot matter must give the exact path's bits, also
+// for clicks placed right at and around rounding midpoints and powers of two.
+template <typename Noise>
+void expectShortcutAgreesWithTheExactPath(double click) {
+    const float rounded = static_cast<float>(click);
+    const double scale = noiseScale(rounded);
+    if (!noiseCannotMoveRounding(click, rounded)) return;
+    for (const uint32_t generator : {1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0x12345678u}) {
+        ASSERT_EQ(ditheredSample(Noise{}, click, scale, generator), rounded)
+            << std::hexfloat << click << " " << generator;
+    }
+}
+
+TEST(DitherNoise, TheShortcutNeverChangesASample) {
+    std::vector<double> clicks;
+    for (const double base : {0.75, 0.5, 0.25, 1.0, 0x1p-20, 0.123456789, 0x1p-126}) {
+        const float f = static_cast<float>(base);
+        for (const float neighbour : {std::nextafter(f, 0.0f), f, std::nextafter(f, 2.0f)}) {
+            const double mid = (static_cast<double>(neighbour) + static_cast<double>(f)) / 2.0;
+            for (int k = -64; k <= 64; ++k) {
+                clicks.push_back(mid + k * std::ldexp(1.0, std::ilogb(mid) - 52));
+                clicks.push_back(-(mid + k * std::ldexp(1.0, std::ilogb(mid) - 30)));
+            }
+        }
+    }
+    uint32_t x = 0x9E3779B9u;
+    for (int i = 0; i < 200000; ++i) {
+        x = xorshift32(x);
+        clicks.push_back(std::sin(static_cast<double>(x)));
+    }
+    int shortcuts = 0;
+    for (const double click : clicks) {
+        expectShortcutAgreesWithTheExactPath<DoubleNoise>(click);
+        expectShortcutAgreesWithTheExactPath<ExtendedNoise>(click);
+        const float rounded = static_cast<float>(click);
+        shortcuts += noiseCannotMoveRounding(click, rounded);
+    }
+    EXPECT_GT(shortcuts, 190000);
+    EXPECT_LT(shortcuts, static_cast<int>(clicks.size()));  // midpoints took the exact path
 }
 
 TEST(OutputStage, DoublePrecisionWritesTheClickToBothChannelsAndAdvancesLikeFloat) {

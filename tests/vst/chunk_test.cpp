@@ -55,7 +55,8 @@ TEST(Chunk, HoldsTheStoredBitsInParameterOrder) {
     Effect effect;
     const float values[5] = {0.1f, 0.9f, 0.333333343f, 0.75f, 1e-20f};
     for (VstInt32 index = 0; index < 5; ++index) effect.setParameter(index, values[index]);
-    EXPECT_EQ(chunkOf(effect), littleEndian({values[0], values[1], values[2], values[3], values[4]}));
+    EXPECT_EQ(chunkOf(effect),
+              littleEndian({values[0], values[1], values[2], values[3], values[4]}));
 }
 
 TEST(Chunk, RoundTripRestoresEveryBit) {
@@ -81,13 +82,14 @@ struct ClampCase {
 TEST(Chunk, LoadClampsEachValueAndKeepsNotANumber) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const ClampCase cases[] = {{-0.5f, 0.0f}, {2.0f, 1.0f},  {0.25f, 0.25f}, {1.0f, 1.0f},
-                               {0.0f, 0.0f},  {-inf, 0.0f},  {inf, 1.0f},    {1e-40f, 1e-40f},
+    const ClampCase cases[] = {{-0.5f, 0.0f}, {2.0f, 1.0f},   {0.25f, 0.25f}, {1.0f, 1.0f},
+                               {0.0f, 0.0f},  {-inf, 0.0f},   {inf, 1.0f},    {1e-40f, 1e-40f},
                                {nan, nan},    {-1e-40f, 0.0f}};
     for (const ClampCase& c : cases) {
         Effect effect;
-        EXPECT_EQ(setChunk(effect, littleEndian({c.stored, c.stored, c.stored, c.stored, c.stored}), 20),
-                  0);
+        EXPECT_EQ(
+            setChunk(effect, littleEndian({c.stored, c.stored, c.stored, c.stored, c.stored}), 20),
+            0);
         for (VstInt32 index = 0; index < 5; ++index) {
             EXPECT_EQ(bitsOf(effect.getParameter(index)), bitsOf(c.loaded))
                 << "stored " << c.stored << ", parameter " << index;

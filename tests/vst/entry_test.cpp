@@ -48,8 +48,8 @@ TEST(Entry, NewInstanceDescribesAnEffectWithoutEditor) {
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->uniqueID, 0x74776833);
-    EXPECT_EQ(effect->flags, effFlagsCanReplacing | effFlagsProgramChunks |
-                                 effFlagsCanDoubleReplacing);
+    EXPECT_EQ(effect->flags,
+              effFlagsCanReplacing | effFlagsProgramChunks | effFlagsCanDoubleReplacing);
     EXPECT_EQ(effect->flags & effFlagsHasEditor, 0);
     EXPECT_EQ(effect->initialDelay, 0);
     EXPECT_EQ(effect->ioRatio, 1.0f);
@@ -146,8 +146,9 @@ TEST(Entry, ResumingAsksTheHostForNoMidi) {
 // Every opcode up to well past the last known one, and a few that no host should send. The
 // answers a 2.4 effect gives when it takes nothing up are 0, except these.
 const std::map<VstInt32, VstIntPtr> kNonZeroAnswersWithoutBuffer = {
-    {effIdentify, 0x4E764566}, {effGetPlugCategory, 1}, {effGetVendorVersion, 1000},
-    {effCanDo, -1},            {effGetVstVersion, 2400}, {effGetCurrentMidiProgram, -1},
+    {effIdentify, 0x4E764566},   {effGetPlugCategory, 1},
+    {effGetVendorVersion, 1000}, {effCanDo, -1},
+    {effGetVstVersion, 2400},    {effGetCurrentMidiProgram, -1},
     {effCanBeAutomated, 1},  // parameter 0
 };
 

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <thread>
-#include <atomic>
 
 #include "tests/vst/test_host.h"
 
@@ -113,8 +113,8 @@ TEST(Parameters, CountLabelIsThePulsesPerBarOfEveryCountIndex) {
 }
 
 TEST(Parameters, ValuesReadBackUnchangedWhateverTheHostStores) {
-    const float values[] = {0.0f, 1.0f, 0.2f, 0.333333343f, 1e-30f, -0.0f,
-                            -3.5f, 17.0f, kInf, -kInf, kNaN};
+    const float values[] = {0.0f,  1.0f,  0.2f, 0.333333343f, 1e-30f, -0.0f,
+                            -3.5f, 17.0f, kInf, -kInf,        kNaN};
     Effect effect;
     for (VstInt32 index = 0; index < 5; ++index) {
         for (float value : values) {
@@ -207,7 +207,8 @@ TEST(Parameters, ChangesTakeEffectAtTheNextBlockWithoutARestart) {
         float value;
     };
     const Change changes[] = {{0, 1.0f}, {1, 0.5f}, {4, 0.25f}, {2, 0.6f}, {3, 1.0f}, {0, 0.0f}};
-    EXPECT_EQ(effect.renderDouble(kBlock * 30, kBlock), reference.render(expected, 44100.0, kBlock * 30));
+    EXPECT_EQ(effect.renderDouble(kBlock * 30, kBlock),
+              reference.render(expected, 44100.0, kBlock * 30));
     for (const Change& change : changes) {
         effect.setParameter(change.index, change.value);
         switch (change.index) {

@@ -19,7 +19,8 @@ public:
     explicit PluginLibrary(const std::string& path) {
 #if defined(_WIN32)
         handle = LoadLibraryA(path.c_str());
-        if (handle == nullptr) error = "LoadLibraryA failed, error " + std::to_string(GetLastError());
+        if (handle == nullptr)
+            error = "LoadLibraryA failed, error " + std::to_string(GetLastError());
 #else
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) error = dlerror();

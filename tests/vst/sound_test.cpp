@@ -149,12 +149,14 @@ TEST(Sound, FloatAndDoubleCallsContinueOneClickTrack) {
     bool useDouble = false;
     while (done < kTotal) {
         for (VstInt32 block : blocks) {
-            const auto frames = std::min<std::size_t>(static_cast<std::size_t>(block), kTotal - done);
+            const auto frames =
+                std::min<std::size_t>(static_cast<std::size_t>(block), kTotal - done);
             if (frames == 0) break;
             if (useDouble) {
                 const std::vector<double> played = effect.renderDouble(frames, block);
-                ASSERT_EQ(played, std::vector<double>(click.begin() + static_cast<long>(done),
-                                                      click.begin() + static_cast<long>(done + frames)))
+                ASSERT_EQ(played,
+                          std::vector<double>(click.begin() + static_cast<long>(done),
+                                              click.begin() + static_cast<long>(done + frames)))
                     << "double block at frame " << done;
             } else {
                 std::vector<float> left, right;
@@ -233,7 +235,8 @@ TEST(Sound, SuspendResumeRateAndBlockSizeLeaveTheTrackRunning) {
     effect.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
     effect.dispatch(effMainsChanged, 0, 1);
     effect.dispatch(effStartProcess);
-    EXPECT_EQ(effect.renderDouble(40000, 256), reference.render(initialSettings(), 48000.0, 40000, 256));
+    EXPECT_EQ(effect.renderDouble(40000, 256),
+              reference.render(initialSettings(), 48000.0, 40000, 256));
     effect.dispatch(effStopProcess);
     effect.dispatch(effMainsChanged, 0, 0);
     effect.dispatch(effMainsChanged, 0, 1);

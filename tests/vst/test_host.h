@@ -59,8 +59,8 @@ struct HostText {
     std::array<char, 96> bytes;
     HostText() { bytes.fill(kUntouched); }
     char* data() { return bytes.data(); }
-    std::string text() const;      // up to the first NUL (or the whole buffer)
-    bool untouched() const;        // no byte written
+    std::string text() const;  // up to the first NUL (or the whole buffer)
+    bool untouched() const;    // no byte written
     // Written as a careful writer does: `expected`, NUL bytes up to and including position
     // `limit`, and nothing after.
     bool writtenLimited(const std::string& expected, std::size_t limit) const;
