@@ -1,8 +1,9 @@
 # The fidelity test across deliverables, run in the native tree after the Windows trees are built:
 # this tree's Tockwhirl3.so and each Windows tree's DLL (under Wine) play one schedule, and the
-# samples must agree bit for bit.
-set(TW3_WINDOWS_BUILD_DIRS "" CACHE STRING
-  "Built Windows cross build trees (for example build/mingw64;build/mingw32) to compare with")
+# samples must agree (fidelity_test.py says how closely).
+#
+# TW3_WINDOWS_BUILD_DIRS, the cache variable that names those trees, is declared in
+# cmake/Packaging.cmake, which collects their DLLs into the release zip.
 if(NOT TW3_WINDOWS_BUILD_DIRS)
   return()
 endif()
