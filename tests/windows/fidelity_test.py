@@ -150,6 +150,9 @@ def main():
     os.makedirs(args.work, exist_ok=True)
 
     def render_of(path):
+        if not os.path.exists(path):
+            raise SystemExit(f"{path} is missing: configure and build that tree first "
+                             f"(cmake --workflow --preset mingw64, mingw32)")
         with open(path) as f:
             command = [line for line in f.read().splitlines() if line]
         return render(os.path.splitext(os.path.basename(command[-1]))[0], command, args.work)
