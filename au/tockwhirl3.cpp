@@ -50,11 +50,9 @@ Float64 Tockwhirl3::GetLatency() { return (1.0 / tw3::usableSampleRate(GetSample
 Float64 Tockwhirl3::GetTailTime() { return (1.0 / tw3::usableSampleRate(GetSampleRate())) * 0.0; }
 
 UInt32 Tockwhirl3::SupportedNumChannels(const AUChannelInfo** outInfo) {
-    static AUChannelInfo channels[1];
-    if (outInfo != nullptr) {
-        channels[0].inChannels = 2;
-        channels[0].outChannels = 2;
-        *outInfo = channels;
-    }
+    // One table for the process, fixed before any unit opens: units initialised on several
+    // threads at once read it together, and writing it on every query would race them.
+    static constexpr AUChannelInfo kChannels[1] = {{2, 2}};
+    if (outInfo != nullptr) *outInfo = kChannels;
     return 1;
 }
