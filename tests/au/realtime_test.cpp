@@ -23,6 +23,14 @@ __attribute__((visibility("default"))) void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// The non-throwing form too (the stand-in Core Foundation allocates with it): left to the
+// runtime, it would pair a sanitizer's own allocation with the free below.
+__attribute__((visibility("default"))) void* operator new(std::size_t size,
+                                                          const std::nothrow_t&) noexcept {
+    if (gCountAllocations) ++gAllocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
 __attribute__((visibility("default"))) void operator delete(void* p) noexcept { std::free(p); }
 __attribute__((visibility("default"))) void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
