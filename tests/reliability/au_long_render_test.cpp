@@ -1,0 +1,87 @@
+// Hours of audio through the Audio Unit at the extremes of the settings (long_render_cases.h),
+// in its single precision with 80-bit noise: every slice must equal, bit for bit, the engine run
+// directly beside it from the same dither seeds under the same denormal flushing, and the
+// engine's pulse grid must still be exact at the end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "au/sdk/ScopedDenormalFlush.h"
+#include "engine/clock_engine.h"
+#include "tests/reliability/au_rig.h"
+#include "tests/reliability/long_render_cases.h"
+#include "tests/reliability/sample_checks.h"
+
+namespace {
+
+using tw3::reliability::AuRig;
+using tw3::reliability::firstBadSample;
+using tw3::reliability::LongRenderCase;
+
+constexpr UInt32 kSlice = 1024;  // shorter than the shortest pulse of the table
+constexpr unsigned kSeed = 77;
+
+class AuLongRender : public testing::TestWithParam<LongRenderCase> {};
+
+TEST_P(AuLongRender, MatchesTheEngineBitForBitAndStaysOnTheGrid) {
+    const LongRenderCase& c = GetParam();
+    AuRig rig(c.sampleRate, kSeed);
+    const Float32 natural[5] = {static_cast<Float32>(c.tempo), static_cast<Float32>(c.countIndex),
+                                static_cast<Float32>(c.tuple), c.triplet ? 1.0f : 0.0f,
+                                static_cast<Float32>(c.flavor)};
+    for (AudioUnitParameterID id = 0; id < 5; ++id) rig.set(id, natural[id]);
+
+    tw3::ClockState reference;
+    std::srand(kSeed);
+    tw3::resetClockState(reference);
+    const tw3::ClockSettings settings = c.settings();
+    const double pulseFrames =
+        std::floor(tw3::planBlock(reference, settings, c.sampleRate).period) + 1.0;
+    ASSERT_GT(pulseFrames, static_cast<double>(kSlice));
+
+    HostBuffers out(2, kSlice);
+    std::vector<float> expectedLeft(kSlice), expectedRight(kSlice);
+    const uint64_t totalFrames = c.frames();
+    uint64_t rendered = 0;
+    uint64_t boundaries = 0;
+    while (rendered < totalFrames) {
+        const auto frames = static_cast<UInt32>(std::min<uint64_t>(kSlice, totalFrames - rendered));
+        ASSERT_EQ(rig.render(out, frames), noErr);
+        const double before = reference.sampleCount;
+        {
+            const ScopedDenormalFlush flush;
+            const tw3::BlockPlan plan = tw3::planBlock(reference, settings, c.sampleRate);
+            tw3::renderClockBlock<tw3::ExtendedNoise>(reference, plan, expectedLeft.data(),
+                                                      expectedRight.data(), frames);
+        }
+        if (reference.sampleCount != before + frames) ++boundaries;
+        const std::size_t bytes = frames * sizeof(float);
+        if (std::memcmp(out.Channel(0), expectedLeft.data(), bytes) != 0 ||
+            std::memcmp(out.Channel(1), expectedRight.data(), bytes) != 0) {
+            FAIL() << "the unit left the engine's click after " << rendered << " frames";
+        }
+        if (firstBadSample(out.Channel(0), frames) || firstBadSample(out.Channel(1), frames)) {
+            FAIL() << "bad sample after " << rendered << " frames";
+        }
+        rendered += frames;
+    }
+    const auto pulse = static_cast<uint64_t>(pulseFrames);
+    EXPECT_EQ(boundaries, totalFrames / pulse);
+    EXPECT_EQ(reference.sampleCount, static_cast<double>(totalFrames % pulse));
+    EXPECT_TRUE(std::isfinite(reference.phase) && std::isfinite(reference.envelope));
+}
+
+// As for the VST plug-in: the 192 kHz fastest case is the engine's own long render's.
+INSTANTIATE_TEST_SUITE_P(Extremes, AuLongRender,
+                         testing::Values(tw3::reliability::kLongRenderCases[0],
+                                         tw3::reliability::kLongRenderCases[1],
+                                         tw3::reliability::kLongRenderCases[2]),
+                         [](const testing::TestParamInfo<LongRenderCase>& param) {
+                             return param.param.name;
+                         });
+
+}  // namespace
