@@ -41,6 +41,13 @@ bool isInteger(CFNumberType type) {
     return type == kCFNumberSInt32Type || type == kCFNumberSInt64Type;
 }
 
+// A real number as an integer, truncated; 0 where no 64-bit integer holds it (a saved state may
+// carry any real, not-a-number included, and converting those is undefined).
+SInt64 truncatedInteger(Float64 real) {
+    if (!(real > -9223372036854775808.0 && real < 9223372036854775808.0)) return 0;
+    return static_cast<SInt64>(real);
+}
+
 void destroy(CFTypeRef object) {
     switch (header(object)->typeID) {
         case kCFStandInStringTypeID: {
@@ -202,13 +209,13 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value) {
     const bool fromInteger = isInteger(number->type);
     switch (type) {
         case kCFNumberSInt32Type: {
-            const SInt64 wide = fromInteger ? number->integer : static_cast<SInt64>(number->real);
+            const SInt64 wide = fromInteger ? number->integer : truncatedInteger(number->real);
             const auto v = static_cast<SInt32>(wide);
             std::memcpy(value, &v, sizeof v);
             return fromInteger && v == wide;
         }
         case kCFNumberSInt64Type: {
-            const SInt64 v = fromInteger ? number->integer : static_cast<SInt64>(number->real);
+            const SInt64 v = fromInteger ? number->integer : truncatedInteger(number->real);
             std::memcpy(value, &v, sizeof v);
             return fromInteger;
         }
