@@ -339,7 +339,9 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope in
                                       Load<AudioStreamBasicDescription>(inData));
         case kAudioUnitProperty_MaximumFramesPerSlice: {
             const auto frames = Load<UInt32>(inData);
-            if (frames == 0) return kAudioUnitErr_InvalidPropertyValue;
+            if (frames == 0 || frames > kLargestMaxFramesPerSlice) {
+                return kAudioUnitErr_InvalidPropertyValue;
+            }
             if (frames == mMaxFramesPerSlice) return noErr;
             // The render buffers are sized for it at initialisation.
             if (mInitialized) return kAudioUnitErr_Initialized;
