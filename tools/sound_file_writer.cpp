@@ -1,0 +1,176 @@
+#include "tools/sound_file_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace tw3::render {
+namespace {
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The ending after the last dot of the file name, lower case; empty without one.
+std::string fileEnding(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return lowerCase(path.substr(dot + 1));
+}
+
+// The container libsndfile writes for an ending, by its own list of major formats.
+int majorFormatFor(const std::string& ending) {
+    if (ending.empty() || ending == "wav") return SF_FORMAT_WAV;
+    if (ending == "aif") return SF_FORMAT_AIFF;
+    if (ending == "ogg" || ending == "oga") return SF_FORMAT_OGG;
+    int count = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof(count));
+    for (int i = 0; i < count; ++i) {
+        SF_FORMAT_INFO info{};
+        info.format = i;
+        sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof(info));
+        if (info.extension != nullptr && lowerCase(info.extension) == ending) return info.format;
+    }
+    return 0;
+}
+
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+int soundFileFormat(const std::string& path, Precision precision, int channels, int sampleRate) {
+    const std::string ending = fileEnding(path);
+    const int major = majorFormatFor(ending);
+    if (major == 0) {
+        throw OutputError("cannot write " + path + ": libsndfile knows no sound file format " +
+                          "ending in ." + ending);
+    }
+    const int floatSubtype = precision == Precision::Double ? SF_FORMAT_DOUBLE : SF_FORMAT_FLOAT;
+    SF_INFO probe{};
+    probe.channels = channels;
+    probe.samplerate = sampleRate;
+    const int subtypes[] = {floatSubtype, SF_FORMAT_PCM_24, SF_FORMAT_VORBIS, SF_FORMAT_PCM_16};
+    for (const int subtype : subtypes) {
+        probe.format = major | subtype;
+        if (sf_format_check(&probe) != 0) return probe.format;
+    }
+    throw OutputError("cannot write " + path + ": its format takes none of float, 24-bit or " +
+                      "16-bit samples at " + std::to_string(sampleRate) + " Hz");
+}
+
+SoundFileWriter::SoundFileWriter(const std::string& path, int sampleRate, int channels,
+                                 Precision precision)
+    : path_(path), channels_(channels) {
+    if (toStandardOutput()) return;
+
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = soundFileFormat(path, precision, channels, sampleRate);
+
+    // The temporary file lies beside the final one, so that the rename cannot cross devices.
+    const std::string base = path.substr(path.find_last_of('/') + 1);
+    std::string pattern = directoryOf(path) + "/." + base + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        throw OutputError("cannot write " + path + ": " + std::strerror(errno));
+    }
+    temporaryPath_ = name.data();
+    // mkstemp makes the file private; the result should get the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+
+    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    if (file_ == nullptr) {
+        const std::string reason = sf_strerror(nullptr);
+        close(fd);
+        unlink(temporaryPath_.c_str());
+        throw OutputError("cannot write " + path + ": " + reason);
+    }
+    // Clip instead of wrapping when float samples go into an integer format.
+    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+}
+
+SoundFileWriter::~SoundFileWriter() {
+    if (!committed_) discard();
+}
+
+void SoundFileWriter::discard() {
+    if (file_ != nullptr) {
+        sf_close(file_);
+        file_ = nullptr;
+    }
+    if (!temporaryPath_.empty()) {
+        unlink(temporaryPath_.c_str());
+        temporaryPath_.clear();
+    }
+}
+
+void SoundFileWriter::write(const float* interleaved, int64_t frames) {
+    const auto samples = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels_);
+    if (toStandardOutput()) {
+        if (std::fwrite(interleaved, sizeof(float), samples, stdout) != samples) {
+            throw OutputError("cannot write samples to standard output");
+        }
+        return;
+    }
+    if (sf_writef_float(file_, interleaved, frames) != frames) {
+        throw OutputError("cannot write " + path_ + ": " + sf_strerror(file_));
+    }
+}
+
+void SoundFileWriter::write(const double* interleaved, int64_t frames) {
+    const auto samples = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels_);
+    if (toStandardOutput()) {
+        if (std::fwrite(interleaved, sizeof(double), samples, stdout) != samples) {
+            throw OutputError("cannot write samples to standard output");
+        }
+        return;
+    }
+    if (sf_writef_double(file_, interleaved, frames) != frames) {
+        throw OutputError("cannot write " + path_ + ": " + sf_strerror(file_));
+    }
+}
+
+void SoundFileWriter::commit() {
+    if (toStandardOutput()) {
+        if (std::fflush(stdout) != 0) throw OutputError("cannot write to standard output");
+        committed_ = true;
+        return;
+    }
+    // sf_close writes the header's final lengths; an error there leaves a broken file.
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    if (closed != 0) {
+        discard();
+        throw OutputError("cannot finish " + path_ + ": " + sf_error_number(closed));
+    }
+    if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        discard();
+        throw OutputError("cannot write " + path_ + ": " + reason);
+    }
+    temporaryPath_.clear();
+    committed_ = true;
+}
+
+}  // namespace tw3::render
