@@ -115,8 +115,11 @@ std::optional<int> parseRenderOptions(int argc, char** argv, RenderOptions& opti
                    "waveform")
         ->type_name("FILE.svg")
         ->group(pictures);
-    app.add_flag("--list-counts", options.listCounts,
-                 "Print every Count with its pulses per bar and accent grouping")
+    auto* listCounts = app.add_flag("--list-counts", options.listCounts,
+                                    "Print every Count with its pulses per bar and accent grouping")
+                           ->group(pictures);
+    app.add_flag("--markdown", options.markdown, "Print --list-counts as a Markdown table")
+        ->needs(listCounts)
         ->group(pictures);
 
     try {

@@ -191,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--plugin", "PLUGIN", "--param", "1=1.5", "out.wav"}, 2,
                     "a normalised number from 0 to 1"},
         FailureCase{"NothingToDo", {"--plugin", "PLUGIN"}, 2, "nothing to do"},
+        FailureCase{"MarkdownWithoutList", {"--markdown", "out.wav"}, 2, "--markdown"},
         FailureCase{"BarsOfAnEmptyCount", {"--plugin", "PLUGIN", "--count", "0", "out.wav"}, 2,
                     "this Count has no pulses per bar (use --seconds)"}),
     [](const testing::TestParamInfo<FailureCase>& test) { return test.param.name; });
@@ -221,6 +222,14 @@ TEST(ListCounts, PrintsEveryCountWithoutAPlugin) {
     EXPECT_NE(run.out.find("    6       6  3+3 "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("   32      32  8+8+8+8 "), std::string::npos) << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 34);
+}
+
+TEST(ListCounts, TheReadmeTableIsWhatTheToolPrints) {
+    ScratchFolder folder;
+    const ToolRun run = runTool({"--list-counts", "--markdown"}, folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, slurp(std::string(TW3_DOCS_DIR) + "/count-patterns.md"))
+        << "regenerate with: cmake --build <build folder> --target tw3_docs";
 }
 
 }  // namespace
