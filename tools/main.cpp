@@ -117,8 +117,10 @@ void drawChart(const PluginLibrary& library, const HostedEffect& rendered,
 }
 
 int run(const RenderOptions& options) {
+    // Raw samples own standard output; everything said goes to standard error then.
+    std::ostream& report = options.output == "-" ? std::cerr : std::cout;
     if (options.listCounts) {
-        printCountTable(std::cout, options.markdown);
+        printCountTable(report, options.markdown);
         if (options.output.empty() && options.chart.empty()) return 0;
     }
 
@@ -150,8 +152,6 @@ int run(const RenderOptions& options) {
             return kExitFailure;
         }
 
-        // Raw samples own standard output; the report then goes to standard error.
-        std::ostream& report = options.output == "-" ? std::cerr : std::cout;
         printEffectReport(report, effect, path);
 
         if (!options.output.empty()) {

@@ -79,7 +79,8 @@ std::optional<int> parseRenderOptions(int argc, char** argv, RenderOptions& opti
         ->group(settings);
     std::vector<std::string> rawTexts;
     app.add_option("--param", rawTexts,
-                   "Set parameter INDEX to a raw normalised VALUE (0-1); may be repeated")
+                   "Set parameter INDEX to a raw normalised VALUE (0-1), before the settings above; "
+                   "may be repeated")
         ->type_name("INDEX=VALUE")
         ->allow_extra_args(false)
         ->group(settings);
