@@ -1,1 +1,131 @@
-int main(){}
+// The clock engine's cost, measured side by side with the floor of its voice: two libm sine
+// calls per frame in the voice's own dependency chain.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <type_traits>
+#include <vector>
+
+#include "bench/ratio_reporter.h"
+#include "engine/clock_engine.h"
+
+namespace {
+
+constexpr uint32_t kFrames = 4096;  // frames per iteration of the per-frame benchmarks
+constexpr size_t kRecordedFrames = 96000 * 2;  // two bars at 120 bpm and 48 kHz
+
+tw3::ClockState playingState(tw3::BlockPlan& plan) {
+    tw3::ClockState state;
+    tw3::resetClockState(state);
+    plan = tw3::planBlock(state, tw3::ClockSettings{120, 4, 4.0, true, 0.5}, 48000.0);
+    std::vector<double> warmup(48000);
+    tw3::renderClockBlock(state, plan, warmup.data(), warmup.data(), 48000);  // past the silence
+    return state;
+}
+
+template <typename Sample, typename Noise>
+void engineRender(benchmark::State& bench) {
+    tw3::BlockPlan plan;
+    tw3::ClockState state = playingState(plan);
+    std::vector<Sample> left(kFrames), right(kFrames);
+    for (auto _ : bench) {
+        if constexpr (std::is_same_v<Sample, float>) {
+            tw3::renderClockBlock<Noise>(state, plan, left.data(), right.data(), kFrames);
+        } else {
+            tw3::renderClockBlock(state, plan, left.data(), right.data(), kFrames);
+        }
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        benchmark::ClobberMemory();
+    }
+    bench.SetItemsProcessed(bench.iterations() * kFrames);
+}
+
+void BM_EngineFloat(benchmark::State& s) { engineRender<float, tw3::DoubleNoise>(s); }
+void BM_EngineFloatExtendedNoise(benchmark::State& s) { engineRender<float, tw3::ExtendedNoise>(s); }
+void BM_EngineDouble(benchmark::State& s) { engineRender<double, tw3::DoubleNoise>(s); }
+
+// The floor: the voice's own chain without its clock, gate and envelope logic. The phase
+// accumulates the engine's recorded envelope and feeds sin(sin(phase) * envelope * 5), so both
+// sines see the same arguments as in the engine.
+void BM_TwoSinBaseline(benchmark::State& bench) {
+    tw3::BlockPlan plan;
+    tw3::ClockState state = playingState(plan);
+    std::vector<double> envelope(kRecordedFrames);
+    for (double& e : envelope) {
+        tw3::nextClickSample(state, plan);
+        e = state.envelope;
+    }
+    std::vector<double> out(kFrames);
+    double phase = 0.0;
+    size_t start = 0;
+    for (auto _ : bench) {
+        const double* step = envelope.data() + start;
+        for (uint32_t i = 0; i < kFrames; ++i) {
+            phase = phase + step[i];
+            if (phase > tw3::kTwoPi) phase = phase - tw3::kTwoPi;
+            out[i] = std::sin((std::sin(phase) * step[i]) * 5.0);
+        }
+        start = (start + kFrames) % (kRecordedFrames - kFrames);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    bench.SetItemsProcessed(bench.iterations() * kFrames);
+}
+
+void BM_PlanBlockSteadyTempo(benchmark::State& bench) {
+    tw3::ClockState state;
+    tw3::resetClockState(state);
+    const tw3::ClockSettings settings{120, 32, 4.0, true, 0.5};
+    for (auto _ : bench) benchmark::DoNotOptimize(tw3::planBlock(state, settings, 48000.0));
+}
+
+// Every call a new tempo, cycling through the whole range: the tone search runs each time.
+void BM_PlanBlockTempoChange(benchmark::State& bench) {
+    tw3::ClockState state;
+    tw3::resetClockState(state);
+    tw3::ClockSettings settings{tw3::kTempoMin, 32, 4.0, true, 0.5};
+    for (auto _ : bench) {
+        settings.tempo = settings.tempo == tw3::kTempoMax ? tw3::kTempoMin : settings.tempo + 1;
+        benchmark::DoNotOptimize(tw3::planBlock(state, settings, 48000.0));
+    }
+}
+
+void BM_OnePow(benchmark::State& bench) {
+    double x = 5.0;
+    for (auto _ : bench) {
+        x = x < 19.0 ? x + 0.01 : 5.0;
+        benchmark::DoNotOptimize(std::pow(x, 3.141592653589793));
+    }
+}
+
+// Five repetitions each; the ratios use the medians.
+BENCHMARK(BM_EngineFloat)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineFloatExtendedNoise)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineDouble)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TwoSinBaseline)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlanBlockSteadyTempo)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlanBlockTempoChange)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OnePow)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    tw3::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nRatios, measured side by side in this run:\n");
+    reporter.printRatio("engine float / two-sine baseline, per frame", "BM_EngineFloat",
+                        "BM_TwoSinBaseline", 1.15);
+    reporter.printRatio("engine float, 80-bit noise / two-sine baseline, per frame",
+                        "BM_EngineFloatExtendedNoise", "BM_TwoSinBaseline", 1.15);
+    reporter.printRatio("engine double / two-sine baseline, per frame", "BM_EngineDouble",
+                        "BM_TwoSinBaseline", 1.15);
+    reporter.printRatio("planBlock with a tempo change / one pow", "BM_PlanBlockTempoChange",
+                        "BM_OnePow", 130.0);
+    reporter.printRatio("planBlock at a steady tempo / one pow", "BM_PlanBlockSteadyTempo",
+                        "BM_OnePow", 130.0);
+    benchmark::Shutdown();
+    return 0;
+}

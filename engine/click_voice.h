@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 #include "engine/block_plan.h"
 #include "engine/clock_state.h"
@@ -32,6 +33,10 @@ inline double nextClickSample(ClockState& state, const BlockPlan& plan) {
     } else {
         state.envelope = plan.decay * state.envelope;
     }
+    // Below the smallest normal double the decay product rounds back onto itself, so a silent
+    // bar would hold the envelope on a subnormal for good and every later frame would take the
+    // processor's slow path. Such a level is silence at any output precision; make it exact.
+    if (state.envelope < std::numeric_limits<double>::min()) state.envelope = 0.0;
 
     state.phase = state.phase + state.envelope;
     if (state.phase > kTwoPi) state.phase = state.phase - kTwoPi;

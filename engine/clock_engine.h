@@ -8,4 +8,5 @@
 #include "engine/clock_limits.h"
 #include "engine/clock_settings.h"
 #include "engine/clock_state.h"
+#include "engine/dither_noise.h"
 #include "engine/output_dither.h"

@@ -33,6 +33,8 @@ struct ClockState {
     double swing;                  // swing amount from the last tone search
     uint32_t ditherL;              // left noise generator, never 0
     uint32_t ditherR;              // right noise generator, never 0
+
+    bool operator==(const ClockState&) const = default;
 };
 
 // A source of pseudo-random values from 0 up to at most 2^31 - 1, like the C library's rand.

@@ -4,6 +4,7 @@
 
 #include "engine/block_plan.h"
 #include "engine/clock_state.h"
+#include "engine/dither_noise.h"
 
 namespace tw3 {
 
@@ -20,18 +21,17 @@ constexpr uint32_t xorshift32(uint32_t x) {
 // within a quarter of the 32-bit circle of each other, so the channels never drift into step.
 constexpr void advanceDither(ClockState& state) {
     constexpr uint32_t kQuarterCircle = 0x40000000u;
-    state.ditherL = xorshift32(state.ditherL);
-    state.ditherR = xorshift32(state.ditherR);
-    if (state.ditherL - state.ditherR < kQuarterCircle ||
-        state.ditherR - state.ditherL < kQuarterCircle) {
-        state.ditherR = xorshift32(state.ditherR);
-    }
+    const uint32_t left = xorshift32(state.ditherL);
+    const uint32_t right = xorshift32(state.ditherR);
+    // left - right < Q or right - left < Q, as one unsigned range test: the difference lies
+    // within Q - 1 of zero on the circle.
+    const bool close = (left - right) + (kQuarterCircle - 1u) < 2u * kQuarterCircle - 1u;
+    // Half of all frames take the extra step, at random: a mask select, which compilers cannot
+    // turn back into a branch, keeps the block loop free of mispredictions.
+    const uint32_t takeSkipped = 0u - static_cast<uint32_t>(close);
+    state.ditherL = left;
+    state.ditherR = right ^ ((xorshift32(right) ^ right) & takeSkipped);
 }
-
-// The arithmetic of the single-precision noise. The VST builds form it in double precision; the
-// Audio Unit forms it, and its sum with the click, in 80-bit extended precision.
-struct DoubleNoise {};
-struct ExtendedNoise {};
 
 // Renders `frames` frames into the two channels. In single precision each channel adds its own
 // noise, scaled to the click sample's exponent, before rounding to float; in double precision

@@ -2,9 +2,13 @@
 
 namespace tw3::vst {
 
-int32_t tempoOf(float tempo) { return 40 + static_cast<int32_t>(static_cast<double>(tempo) * 200.99); }
+int32_t tempoOf(float tempo) {
+    return 40 + static_cast<int32_t>(static_cast<double>(tempo) * 200.99);
+}
 
-int32_t countIndexOf(float count) { return static_cast<int32_t>(static_cast<double>(count) * 32.99); }
+int32_t countIndexOf(float count) {
+    return static_cast<int32_t>(static_cast<double>(count) * 32.99);
+}
 
 int32_t tupleOf(float tuple) { return static_cast<int32_t>(static_cast<double>(tuple) * 16.99); }
 

@@ -26,12 +26,12 @@ constexpr float usableNormalised(float value, float initial) {
 }
 
 // Each takes a value within 0..1 (after usableNormalised), widens it to double and truncates.
-int32_t tempoOf(float tempo);          // 40..240 bpm
-int32_t countIndexOf(float count);     // 0..32
-int32_t tupleOf(float tuple);          // 0..16
+int32_t tempoOf(float tempo);             // 40..240 bpm
+int32_t countIndexOf(float count);        // 0..32
+int32_t tupleOf(float tuple);             // 0..16
 int32_t tripletDisplayOf(float triplet);  // 0 or 1, as the display shows it
-bool tripletOf(float triplet);         // the engine's switch: on from about 0.2513, before the
-                                       // display shows 1 (from about 0.5025)
+bool tripletOf(float triplet);            // the engine's switch: on from about 0.2513, before the
+                                          // display shows 1 (from about 0.5025)
 
 // The settings of one block from the five stored values, each made usable first.
 ClockSettings clockSettingsOf(float tempo, float count, float tuple, float triplet, float flavor);

@@ -46,10 +46,10 @@ Tockwhirl3::~Tockwhirl3() = default;
 
 template <typename Sample>
 void Tockwhirl3::render(Sample** outputs, VstInt32 sampleFrames) {
-    const tw3::ClockSettings settings = clockSettingsOf(
-        A.load(std::memory_order_relaxed), B.load(std::memory_order_relaxed),
-        C.load(std::memory_order_relaxed), D.load(std::memory_order_relaxed),
-        E.load(std::memory_order_relaxed));
+    const tw3::ClockSettings settings =
+        clockSettingsOf(A.load(std::memory_order_relaxed), B.load(std::memory_order_relaxed),
+                        C.load(std::memory_order_relaxed), D.load(std::memory_order_relaxed),
+                        E.load(std::memory_order_relaxed));
     const double rate = tw3::usableSampleRate(static_cast<double>(getSampleRate()));
     // Planned even for an empty block: it keeps the tone search and the pulse tables current.
     const tw3::BlockPlan plan = tw3::planBlock(clockState, settings, rate);

@@ -23,6 +23,6 @@ extern "C" AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster) {
 
 #if defined(__ELF__)
 // The same function under the old name: an alias, not a second function.
-extern "C" TW3_VST_EXPORT AEffect* VSTCALLBACK vstPluginMainAsMain(audioMasterCallback)
-    __asm__("main") __attribute__((alias("VSTPluginMain")));
+extern "C" TW3_VST_EXPORT AEffect* VSTCALLBACK vstPluginMainAsMain(audioMasterCallback) __asm__(
+    "main") __attribute__((alias("VSTPluginMain")));
 #endif

@@ -115,7 +115,7 @@ enum AEffectOpcodes : VstInt32 {
     effGetParamLabel = 6,
     effGetParamDisplay = 7,
     effGetParamName = 8,
-    effGetVu = 9,  // unused
+    effGetVu = 9,           // unused
     effSetSampleRate = 10,  // opt = rate
     effSetBlockSize = 11,   // value = largest block
     effMainsChanged = 12,   // value 0: suspend, 1: resume
@@ -136,9 +136,9 @@ enum AEffectOpcodes : VstInt32 {
     effString2Parameter = 27,
     effGetNumProgramCategories = 28,  // unused
     effGetProgramNameIndexed = 29,
-    effCopyProgram = 30,     // unused
-    effConnectInput = 31,    // unused
-    effConnectOutput = 32,   // unused
+    effCopyProgram = 30,    // unused
+    effConnectInput = 31,   // unused
+    effConnectOutput = 32,  // unused
     effGetInputProperties = 33,
     effGetOutputProperties = 34,
     effGetPlugCategory = 35,
@@ -159,9 +159,9 @@ enum AEffectOpcodes : VstInt32 {
     effVendorSpecific = 50,
     effCanDo = 51,
     effGetTailSize = 52,
-    effIdle = 53,              // unused
-    effGetIcon = 54,           // unused
-    effSetViewPosition = 55,   // unused
+    effIdle = 53,             // unused
+    effGetIcon = 54,          // unused
+    effSetViewPosition = 55,  // unused
     effGetParameterProperties = 56,
     effKeysRequired = 57,  // unused
     effGetVstVersion = 58,
@@ -209,8 +209,8 @@ enum AudioMasterOpcodes : VstInt32 {
     audioMasterGetBlockSize = 17,
     audioMasterGetInputLatency = 18,
     audioMasterGetOutputLatency = 19,
-    audioMasterGetPreviousPlug = 20,  // unused
-    audioMasterGetNextPlug = 21,      // unused
+    audioMasterGetPreviousPlug = 20,          // unused
+    audioMasterGetNextPlug = 21,              // unused
     audioMasterWillReplaceOrAccumulate = 22,  // unused
     audioMasterGetCurrentProcessLevel = 23,
     audioMasterGetAutomationState = 24,
@@ -219,7 +219,7 @@ enum AudioMasterOpcodes : VstInt32 {
     audioMasterOfflineWrite = 27,
     audioMasterOfflineGetCurrentPass = 28,
     audioMasterOfflineGetCurrentMetaPass = 29,
-    audioMasterSetOutputSampleRate = 30,  // unused
+    audioMasterSetOutputSampleRate = 30,          // unused
     audioMasterGetOutputSpeakerArrangement = 31,  // unused
     audioMasterGetVendorString = 32,
     audioMasterGetProductString = 33,
@@ -236,8 +236,8 @@ enum AudioMasterOpcodes : VstInt32 {
     audioMasterEndEdit = 44,
     audioMasterOpenFileSelector = 45,
     audioMasterCloseFileSelector = 46,
-    audioMasterEditFile = 47,  // unused
-    audioMasterGetChunkFile = 48,  // unused
+    audioMasterEditFile = 47,                    // unused
+    audioMasterGetChunkFile = 48,                // unused
     audioMasterGetInputSpeakerArrangement = 49,  // unused
 };
 

@@ -68,9 +68,7 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
                                   float opt) {
     auto* text = static_cast<char*>(ptr);
     switch (opcode) {
-        case effOpen:
-            open();
-            return 0;
+        case effOpen: open(); return 0;
         case effClose:
             close();
             delete this;
@@ -78,8 +76,7 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         case effSetProgram:
             if (value >= 0 && value < numPrograms) setProgram(static_cast<VstInt32>(value));
             return 0;
-        case effGetProgram:
-            return getProgram();
+        case effGetProgram: return getProgram();
         // A host that passes no buffer gets nothing written and nothing read.
         case effSetProgramName:
             if (text != nullptr) setProgramName(text);
@@ -96,12 +93,8 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         case effGetParamName:
             if (text != nullptr) getParameterName(index, text);
             return 0;
-        case effSetSampleRate:
-            setSampleRate(opt);
-            return 0;
-        case effSetBlockSize:
-            setBlockSize(static_cast<VstInt32>(value));
-            return 0;
+        case effSetSampleRate: setSampleRate(opt); return 0;
+        case effSetBlockSize: setBlockSize(static_cast<VstInt32>(value)); return 0;
         case effMainsChanged:
             if (value != 0) {
                 resume();
@@ -109,15 +102,12 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
                 suspend();
             }
             return 0;
-        case effIdentify:
-            return vstFourCharCode('N', 'v', 'E', 'f');
+        case effIdentify: return vstFourCharCode('N', 'v', 'E', 'f');
         case effGetChunk:
             if (ptr == nullptr) return 0;
             return getChunk(static_cast<void**>(ptr), index != 0);
-        case effSetChunk:
-            return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
-        default:
-            return 0;
+        case effSetChunk: return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
+        default: return 0;
     }
 }
 

@@ -11,30 +11,19 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     switch (opcode) {
         case effCanBeAutomated:
             return index >= 0 && index < numParams && canParameterBeAutomated(index) ? 1 : 0;
-        case effGetPlugCategory:
-            return getPlugCategory();
-        case effGetEffectName:
-            return text != nullptr && getEffectName(text) ? 1 : 0;
-        case effGetVendorString:
-            return text != nullptr && getVendorString(text) ? 1 : 0;
-        case effGetProductString:
-            return text != nullptr && getProductString(text) ? 1 : 0;
-        case effGetVendorVersion:
-            return getVendorVersion();
-        case effCanDo:
-            return text != nullptr ? canDo(text) : 0;
-        case effGetTailSize:
-            return getTailSize();
-        case effGetVstVersion:
-            return kVstVersion;
-        case effGetCurrentMidiProgram:
-            return -1;
-        case effSetTotalSampleToProcess:
-            return value;
+        case effGetPlugCategory: return getPlugCategory();
+        case effGetEffectName: return text != nullptr && getEffectName(text) ? 1 : 0;
+        case effGetVendorString: return text != nullptr && getVendorString(text) ? 1 : 0;
+        case effGetProductString: return text != nullptr && getProductString(text) ? 1 : 0;
+        case effGetVendorVersion: return getVendorVersion();
+        case effCanDo: return canDo(text);
+        case effGetTailSize: return getTailSize();
+        case effGetVstVersion: return kVstVersion;
+        case effGetCurrentMidiProgram: return -1;
+        case effSetTotalSampleToProcess: return value;
         case effSetProcessPrecision:
             return setProcessPrecision(static_cast<VstInt32>(value)) ? 1 : 0;
-        default:
-            return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+        default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }
 

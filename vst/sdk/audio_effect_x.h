@@ -20,7 +20,7 @@ public:
     virtual bool getVendorString(char* text);
     virtual bool getProductString(char* text);
     virtual VstInt32 getVendorVersion();
-    // 1: yes, -1: no, 0: not known.
+    // 1: yes, -1: no, 0: not known. The host may pass no text at all (null).
     virtual VstInt32 canDo(char* text);
     virtual VstPlugCategory getPlugCategory();
     virtual bool canParameterBeAutomated(VstInt32 index);

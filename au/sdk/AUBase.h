@@ -1,0 +1,131 @@
+#pragma once
+
+// The Audio Unit base: scopes and elements, the host's requests routed to virtual operations,
+// the standard properties, the render frame around the unit's processing, scheduled parameter
+// changes and the class-info state.
+#include <array>
+
+#include "au/sdk/AUComponent.h"
+#include "au/sdk/AUScopeElement.h"
+#include "au/sdk/AudioUnitProperties.h"
+#include "au/sdk/ComponentBase.h"
+#include "au/sdk/CoreFoundation.h"
+
+class AUBase : public ComponentBase {
+public:
+    // Sizes before a host says otherwise: the largest slice, and how many scheduled parameter
+    // events one render can carry (fixed so that scheduling never allocates).
+    static constexpr UInt32 kDefaultMaxFramesPerSlice = 1156;
+    static constexpr UInt32 kMaxScheduledParameterEvents = 64;
+
+    AUBase(ComponentInstance instance, UInt32 numInputElements, UInt32 numOutputElements);
+    ~AUBase() override;
+
+    void PostConstructor() override { CreateElements(); }
+    void PreDestructor() override { DoCleanup(); }
+
+    // Builds the scopes' elements once; later calls change nothing.
+    virtual void CreateElements();
+
+    virtual OSStatus Initialize() { return noErr; }
+    virtual void Cleanup() {}
+    virtual OSStatus Reset(AudioUnitScope inScope, AudioUnitElement inElement);
+
+    virtual OSStatus GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                     AudioUnitElement inElement, UInt32& outDataSize,
+                                     bool& outWritable);
+    virtual OSStatus GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                 AudioUnitElement inElement, void* outData);
+    virtual OSStatus SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                 AudioUnitElement inElement, const void* inData,
+                                 UInt32 inDataSize);
+
+    virtual OSStatus GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
+                                      AudioUnitParameterInfo& outParameterInfo);
+    virtual OSStatus GetParameterValueStrings(AudioUnitScope inScope,
+                                              AudioUnitParameterID inParameterID,
+                                              CFArrayRef* outStrings);
+    virtual OSStatus GetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
+                                  AudioUnitElement inElement, AudioUnitParameterValue& outValue);
+    virtual OSStatus SetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
+                                  AudioUnitElement inElement, AudioUnitParameterValue inValue,
+                                  UInt32 inBufferOffsetInFrames);
+
+    virtual OSStatus SaveState(CFPropertyListRef* outData);
+    virtual OSStatus RestoreState(CFPropertyListRef inData);
+
+    virtual Float64 GetLatency() { return 0.0; }
+    virtual Float64 GetTailTime() { return 0.0; }
+    virtual bool SupportsTail() { return false; }
+    virtual UInt32 SupportedNumChannels(const AUChannelInfo** outInfo);
+
+    virtual bool StreamFormatWritable(AudioUnitScope scope, AudioUnitElement element) = 0;
+    virtual bool ValidFormat(AudioUnitScope inScope, AudioUnitElement inElement,
+                             const AudioStreamBasicDescription& inNewFormat);
+
+    // Produces output bus 0 for `inNumberFrames`; the frame checks and buffers are done.
+    virtual OSStatus Render(AudioUnitRenderActionFlags& ioActionFlags,
+                            const AudioTimeStamp& inTimeStamp, UInt32 inNumberFrames) = 0;
+    // One slice of a render split by scheduled parameter changes.
+    virtual OSStatus ProcessScheduledSlice(void* inUserData, UInt32 inStartFrameInBuffer,
+                                           UInt32 inSliceFramesToProcess,
+                                           UInt32 inTotalBufferFrames);
+
+    // What the host's requests reach.
+    OSStatus DoInitialize();
+    void DoCleanup();
+    OSStatus DoReset(AudioUnitScope inScope, AudioUnitElement inElement);
+    OSStatus DoRender(AudioUnitRenderActionFlags& ioActionFlags, const AudioTimeStamp& inTimeStamp,
+                      UInt32 inBusNumber, UInt32 inNumberFrames, AudioBufferList& ioData);
+    OSStatus DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                     AudioUnitElement inElement, UInt32& outDataSize,
+                                     bool& outWritable);
+    OSStatus DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                 AudioUnitElement inElement, void* outData);
+    OSStatus DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                 AudioUnitElement inElement, const void* inData,
+                                 UInt32 inDataSize);
+    OSStatus ScheduleParameter(const AudioUnitParameterEvent* inEvents, UInt32 inNumEvents);
+
+    static ComponentResult ComponentEntryDispatch(ComponentParameters* params, AUBase* This);
+
+    bool IsInitialized() const { return mInitialized; }
+    UInt32 GetMaxFramesPerSlice() const { return mMaxFramesPerSlice; }
+    Float64 GetSampleRate() const { return Output(0)->GetStreamFormat().mSampleRate; }
+
+    AUElement* Globals() const { return mGlobalElement; }
+    AUScope* GetScope(AudioUnitScope inScope);
+    AUElement* GetElement(AudioUnitScope inScope, AudioUnitElement inElement);
+    AUIOElement* GetIOElement(AudioUnitScope inScope, AudioUnitElement inElement);
+    AUInputElement* Input(AudioUnitElement inElement) const;
+    AUOutputElement* Output(AudioUnitElement inElement) const;
+    bool HasInput(AudioUnitElement inElement) const;
+
+protected:
+    // Applies the events scheduled for this render at their frames and calls
+    // ProcessScheduledSlice once per slice between them.
+    OSStatus ProcessForScheduledParams(UInt32 inFramesToProcess, void* inUserData);
+    bool HasScheduledParameters() const { return mScheduledEventCount > 0; }
+
+private:
+    OSStatus ChangeStreamFormat(AudioUnitScope inScope, AudioUnitElement inElement,
+                                const AudioStreamBasicDescription& inNewFormat);
+    void ApplyParameterEvent(const AudioUnitParameterEvent& event, UInt32 frame);
+    void SetPresetName(CFStringRef name);
+
+    UInt32 mInputElementCount;
+    UInt32 mOutputElementCount;
+    bool mElementsCreated = false;
+    bool mInitialized = false;
+    UInt32 mMaxFramesPerSlice = kDefaultMaxFramesPerSlice;
+    Float64 mLastRenderedSampleTime;
+    OSStatus mLastRenderError = noErr;
+    AUScope mGlobalScope;
+    AUElement* mGlobalElement = nullptr;  // element 0 of the global scope
+    AUScope mInputScope;
+    AUScope mOutputScope;
+    std::array<AudioUnitParameterEvent, kMaxScheduledParameterEvents> mScheduledEvents{};
+    UInt32 mScheduledEventCount = 0;
+    SInt32 mPresetNumber = -1;
+    CFStringRef mPresetName;
+};

@@ -1,0 +1,60 @@
+#include "au/tockwhirl3.h"
+
+#include "au/parameters.h"
+#include "au/registration.h"
+#include "engine/clock_limits.h"
+
+Tockwhirl3::Tockwhirl3(ComponentInstance instance)
+    : AUEffectBase(instance, true), mClock{} {  // zeroed, not reset: Initialize resets it
+    CreateElements();
+    Globals()->UseIndexedParameters(kNumberOfParameters);
+    AUEffectBase::SetParameter(kParamTempo, kDefaultTempo);
+    AUEffectBase::SetParameter(kParamCount, kDefaultCount);
+    AUEffectBase::SetParameter(kParamTuple, kDefaultTuple);
+    AUEffectBase::SetParameter(kParamTriplet, kDefaultTriplet);
+    AUEffectBase::SetParameter(kParamFlavor, kDefaultFlavor);
+}
+
+ComponentResult Tockwhirl3::Version() { return static_cast<ComponentResult>(kComponentVersion); }
+
+OSStatus Tockwhirl3::Initialize() {
+    const OSStatus result = AUEffectBase::Initialize();
+    if (result == noErr) (void)Reset(kAudioUnitScope_Global, 0);
+    return result;
+}
+
+OSStatus Tockwhirl3::Reset(AudioUnitScope, AudioUnitElement) {
+    tw3::resetClockState(mClock);
+    return noErr;
+}
+
+OSStatus Tockwhirl3::GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                     AudioUnitElement inElement, UInt32& outDataSize,
+                                     bool& outWritable) {
+    return AUEffectBase::GetPropertyInfo(inID, inScope, inElement, outDataSize, outWritable);
+}
+
+OSStatus Tockwhirl3::GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                 AudioUnitElement inElement, void* outData) {
+    return AUEffectBase::GetProperty(inID, inScope, inElement, outData);
+}
+
+OSStatus Tockwhirl3::GetParameterValueStrings(AudioUnitScope, AudioUnitParameterID, CFArrayRef*) {
+    return kAudioUnitErr_InvalidProperty;  // no parameter has named values
+}
+
+// Zero frames at the current rate. The rate goes through the engine's usable range first, so a
+// degenerate rate cannot turn the zero into a NaN.
+Float64 Tockwhirl3::GetLatency() { return (1.0 / tw3::usableSampleRate(GetSampleRate())) * 0.0; }
+
+Float64 Tockwhirl3::GetTailTime() { return (1.0 / tw3::usableSampleRate(GetSampleRate())) * 0.0; }
+
+UInt32 Tockwhirl3::SupportedNumChannels(const AUChannelInfo** outInfo) {
+    static AUChannelInfo channels[1];
+    if (outInfo != nullptr) {
+        channels[0].inChannels = 2;
+        channels[0].outChannels = 2;
+        *outInfo = channels;
+    }
+    return 1;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/clock_settings.h"
+
+namespace tw3::reliability {
+
+// Sanitizer and debug builds render a fiftieth of each length: the same arithmetic, minutes
+// of audio instead of hours.
+#if defined(TW3_SHORT_LONG_RENDERS)
+inline constexpr double kLongRenderScale = 0.02;
+#else
+inline constexpr double kLongRenderScale = 1.0;
+#endif
+
+struct LongRenderCase {
+    const char* name;
+    int32_t tempo;
+    int32_t countIndex;
+    double tuple;
+    bool triplet;
+    double flavor;
+    double sampleRate;
+    double hours;
+
+    ClockSettings settings() const { return {tempo, countIndex, tuple, triplet, flavor}; }
+    uint64_t frames() const {
+        return static_cast<uint64_t>(hours * kLongRenderScale * 3600.0 * sampleRate);
+    }
+};
+
+// The slowest and quietest: a pulse every twelve seconds and, with count 0 at flavor 1, a bar
+// whose pulses aim at level 0, so after the first click the envelope decays for good. The
+// fastest: 16 pulses a second, every count of the largest bar, triplet on. The lengths keep
+// each render within seconds of an optimised build.
+inline constexpr LongRenderCase kLongRenderCases[] = {
+    {"SlowestQuietest44k", 40, 0, 0.0, false, 1.0, 44100.0, 2.0},
+    {"SlowestQuietest192k", 40, 0, 0.0, false, 1.0, 192000.0, 1.0},
+    {"Fastest44k", 240, 32, 16.0, true, 0.5, 44100.0, 2.0},
+    {"Fastest192k", 240, 32, 16.0, true, 0.5, 192000.0, 1.0},
+};
+
+}  // namespace tw3::reliability
