@@ -47,6 +47,11 @@ std::string parseRawParameter(const std::string& text, std::pair<int, float>& pa
 std::optional<int> parseRenderOptions(int argc, char** argv, RenderOptions& options) {
     CLI::App app{kDescription, "tockwhirl3-render"};
     app.get_formatter()->column_width(34);
+    app.footer(
+        "Settings are checked against the plug-in's own display: a value it cannot show (tempo "
+        "300, tempo 120.5, count 40) is refused.\n"
+        "Exit status: 0 done; 1 the plug-in or a file could not be used; 2 bad arguments or a "
+        "value the plug-in cannot show. A file is only ever written whole.");
 
     app.add_option("OUTPUT", options.output,
                    "Sound file to write: WAV, FLAC, AIFF, Ogg, ... chosen by its ending (WAV "
