@@ -32,12 +32,26 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-void printCountTable(std::ostream& out) {
-    out << "Count  Pulses  Grouping        Accents of the group starts\n";
+void printCountTable(std::ostream& out, bool markdown) {
+    if (markdown) {
+        out << "| Count | Pulses per bar | Grouping | Accents of the group starts |\n"
+            << "|---:|---:|:---|:---|\n";
+    } else {
+        out << "Count  Pulses  Grouping        Accents of the group starts\n";
+    }
     for (const CountPattern& pattern : countPatterns()) {
-        char line[128];
-        std::snprintf(line, sizeof line, "%5d  %6d  %-14s  %s\n", pattern.index, pattern.pulses,
-                      pattern.grouping.c_str(), pattern.levels.c_str());
+        // Count 0 has no bar: every pulse plays alike, with no downbeat.
+        const bool bar = pattern.pulses > 0;
+        const std::string grouping = bar ? pattern.grouping : "none";
+        const std::string levels = bar ? pattern.levels : "every pulse alike, no downbeat";
+        char line[160];
+        if (markdown) {
+            std::snprintf(line, sizeof line, "| %d | %d | %s | %s |\n", pattern.index,
+                          pattern.pulses, grouping.c_str(), levels.c_str());
+        } else {
+            std::snprintf(line, sizeof line, "%5d  %6d  %-14s  %s\n", pattern.index,
+                          pattern.pulses, grouping.c_str(), levels.c_str());
+        }
         out << line;
     }
 }
@@ -103,8 +117,10 @@ void drawChart(const PluginLibrary& library, const HostedEffect& rendered,
 }
 
 int run(const RenderOptions& options) {
+    // Raw samples own standard output; everything said goes to standard error then.
+    std::ostream& report = options.output == "-" ? std::cerr : std::cout;
     if (options.listCounts) {
-        printCountTable(std::cout);
+        printCountTable(report, options.markdown);
         if (options.output.empty() && options.chart.empty()) return 0;
     }
 
@@ -136,8 +152,6 @@ int run(const RenderOptions& options) {
             return kExitFailure;
         }
 
-        // Raw samples own standard output; the report then goes to standard error.
-        std::ostream& report = options.output == "-" ? std::cerr : std::cout;
         printEffectReport(report, effect, path);
 
         if (!options.output.empty()) {

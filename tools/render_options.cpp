@@ -47,6 +47,11 @@ std::string parseRawParameter(const std::string& text, std::pair<int, float>& pa
 std::optional<int> parseRenderOptions(int argc, char** argv, RenderOptions& options) {
     CLI::App app{kDescription, "tockwhirl3-render"};
     app.get_formatter()->column_width(34);
+    app.footer(
+        "Settings are checked against the plug-in's own display: a value it cannot show (tempo "
+        "300, tempo 120.5, count 40) is refused.\n"
+        "Exit status: 0 done; 1 the plug-in or a file could not be used; 2 bad arguments or a "
+        "value the plug-in cannot show. A file is only ever written whole.");
 
     app.add_option("OUTPUT", options.output,
                    "Sound file to write: WAV, FLAC, AIFF, Ogg, ... chosen by its ending (WAV "
@@ -79,7 +84,8 @@ std::optional<int> parseRenderOptions(int argc, char** argv, RenderOptions& opti
         ->group(settings);
     std::vector<std::string> rawTexts;
     app.add_option("--param", rawTexts,
-                   "Set parameter INDEX to a raw normalised VALUE (0-1); may be repeated")
+                   "Set parameter INDEX to a raw normalised VALUE (0-1), before the settings above; "
+                   "may be repeated")
         ->type_name("INDEX=VALUE")
         ->allow_extra_args(false)
         ->group(settings);
@@ -115,8 +121,11 @@ std::optional<int> parseRenderOptions(int argc, char** argv, RenderOptions& opti
                    "waveform")
         ->type_name("FILE.svg")
         ->group(pictures);
-    app.add_flag("--list-counts", options.listCounts,
-                 "Print every Count with its pulses per bar and accent grouping")
+    auto* listCounts = app.add_flag("--list-counts", options.listCounts,
+                                    "Print every Count with its pulses per bar and accent grouping")
+                           ->group(pictures);
+    app.add_flag("--markdown", options.markdown, "Print --list-counts as a Markdown table")
+        ->needs(listCounts)
         ->group(pictures);
 
     try {

@@ -27,6 +27,7 @@ struct RenderOptions {
     Precision precision = Precision::Single;
     std::string chart;
     bool listCounts = false;
+    bool markdown = false;  // --list-counts as a Markdown table
 };
 
 inline constexpr int kDefaultBars = 8;

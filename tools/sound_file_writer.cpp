@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/interrupt_cleanup.h"
+
 namespace tw3::render {
 namespace {
 
@@ -94,6 +96,7 @@ SoundFileWriter::SoundFileWriter(const std::string& path, int sampleRate, int ch
         throw OutputError("cannot write " + path + ": " + std::strerror(errno));
     }
     temporaryPath_ = name.data();
+    removeOnInterrupt(temporaryPath_.c_str());
     // mkstemp makes the file private; the result should get the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
@@ -104,6 +107,7 @@ SoundFileWriter::SoundFileWriter(const std::string& path, int sampleRate, int ch
         const std::string reason = sf_strerror(nullptr);
         close(fd);
         unlink(temporaryPath_.c_str());
+        removeOnInterrupt(nullptr);
         throw OutputError("cannot write " + path + ": " + reason);
     }
     // Clip instead of wrapping when float samples go into an integer format.
@@ -121,6 +125,7 @@ void SoundFileWriter::discard() {
     }
     if (!temporaryPath_.empty()) {
         unlink(temporaryPath_.c_str());
+        removeOnInterrupt(nullptr);
         temporaryPath_.clear();
     }
 }
@@ -169,6 +174,7 @@ void SoundFileWriter::commit() {
         discard();
         throw OutputError("cannot write " + path_ + ": " + reason);
     }
+    removeOnInterrupt(nullptr);
     temporaryPath_.clear();
     committed_ = true;
 }

@@ -34,23 +34,25 @@ UInt32 EventStart(const AudioUnitParameterEvent& event) {
                : static_cast<UInt32>(event.eventValues.ramp.startBufferOffset);
 }
 
+// The frame where a ramp reaches its end value (a ramp that began in an earlier buffer has a
+// negative start); an immediate change ends where it starts.
 UInt32 EventEnd(const AudioUnitParameterEvent& event) {
-    const UInt32 start = EventStart(event);
-    if (event.eventType == kParameterEvent_Immediate) return start;
-    const UInt32 duration = event.eventValues.ramp.durationInFrames;
-    return duration > std::numeric_limits<UInt32>::max() - start
-               ? std::numeric_limits<UInt32>::max()
-               : start + duration;
+    if (event.eventType == kParameterEvent_Immediate) return EventStart(event);
+    const SInt64 end = SInt64{event.eventValues.ramp.startBufferOffset} +
+                       SInt64{event.eventValues.ramp.durationInFrames};
+    if (end <= 0) return 0;
+    return end > SInt64{std::numeric_limits<UInt32>::max()} ? std::numeric_limits<UInt32>::max()
+                                                            : static_cast<UInt32>(end);
 }
 
 // The value an event gives its parameter from `frame` on.
 AudioUnitParameterValue EventValueAt(const AudioUnitParameterEvent& event, UInt32 frame) {
     if (event.eventType == kParameterEvent_Immediate) return event.eventValues.immediate.value;
     const auto& ramp = event.eventValues.ramp;
-    const UInt32 start = EventStart(event);
     if (frame >= EventEnd(event) || ramp.durationInFrames == 0) return ramp.endValue;
+    const SInt64 into = SInt64{frame} - SInt64{ramp.startBufferOffset};
     const Float32 fraction =
-        static_cast<Float32>(frame - start) / static_cast<Float32>(ramp.durationInFrames);
+        static_cast<Float32>(into) / static_cast<Float32>(ramp.durationInFrames);
     return ramp.startValue + (ramp.endValue - ramp.startValue) * fraction;
 }
 
@@ -339,7 +341,9 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope in
                                       Load<AudioStreamBasicDescription>(inData));
         case kAudioUnitProperty_MaximumFramesPerSlice: {
             const auto frames = Load<UInt32>(inData);
-            if (frames == 0) return kAudioUnitErr_InvalidPropertyValue;
+            if (frames == 0 || frames > kLargestMaxFramesPerSlice) {
+                return kAudioUnitErr_InvalidPropertyValue;
+            }
             if (frames == mMaxFramesPerSlice) return noErr;
             // The render buffers are sized for it at initialisation.
             if (mInitialized) return kAudioUnitErr_Initialized;

@@ -17,6 +17,8 @@ public:
     // events one render can carry (fixed so that scheduling never allocates).
     static constexpr UInt32 kDefaultMaxFramesPerSlice = 1156;
     static constexpr UInt32 kMaxScheduledParameterEvents = 64;
+    // The largest slice a host may ask for: byte counts of a slice stay within 32 bits.
+    static constexpr UInt32 kLargestMaxFramesPerSlice = 1u << 24;
 
     AUBase(ComponentInstance instance, UInt32 numInputElements, UInt32 numOutputElements);
     ~AUBase() override;

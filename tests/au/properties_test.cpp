@@ -145,6 +145,11 @@ TEST(Properties, FormatAndSliceSizeAreFixedWhileInitialised) {
     UInt32 frames = 0;
     ASSERT_EQ(unit.Get(kAudioUnitProperty_MaximumFramesPerSlice, 0, 0, frames), noErr);
     EXPECT_EQ(frames, 1156u);
+    for (const UInt32 absurd : {0u, 0x40000000u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(unit.Set<UInt32>(kAudioUnitProperty_MaximumFramesPerSlice, 0, 0, absurd),
+                  kAudioUnitErr_InvalidPropertyValue)
+            << absurd << " frames";
+    }
     ASSERT_EQ(unit.Set<UInt32>(kAudioUnitProperty_MaximumFramesPerSlice, 0, 0, 4096), noErr);
     ASSERT_EQ(unit.Initialize(), noErr);
     EXPECT_EQ(unit.Set<UInt32>(kAudioUnitProperty_MaximumFramesPerSlice, 0, 0, 512),

@@ -1,64 +1,33 @@
-// The render request as the audio thread sees it: no heap allocation, whatever the request
-// carries, and parameter writes from another thread while it runs.
+// The render request as the audio thread sees it: no heap traffic and no lock, whatever the
+// request carries, and parameter writes from another thread while it runs.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <thread>
 
 #include "session.h"
-
-namespace {
-thread_local bool gCountAllocations = false;
-thread_local long gAllocations = 0;
-}  // namespace
-
-// Every allocation of the process goes through here, the bundle's included: its references to
-// operator new bind to this definition, which the executable exports.
-__attribute__((visibility("default"))) void* operator new(std::size_t size) {
-    if (gCountAllocations) ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-// The non-throwing form too (the stand-in Core Foundation allocates with it): left to the
-// runtime, it would pair a sanitizer's own allocation with the free below.
-__attribute__((visibility("default"))) void* operator new(std::size_t size,
-                                                          const std::nothrow_t&) noexcept {
-    if (gCountAllocations) ++gAllocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-__attribute__((visibility("default"))) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((visibility("default"))) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/reliability/realtime_counters.h"
 
 namespace {
 
-struct CountAllocations {
-    CountAllocations() {
-        gAllocations = 0;
-        gCountAllocations = true;
-    }
-    ~CountAllocations() { gCountAllocations = false; }
-};
+using tw3::realtime::CountingScope;
 
-TEST(RealTime, CountingSeesTheBundlesAllocations) {
-    // Opening a unit allocates (the object, its elements): if this saw nothing, the check
-    // below could not fail.
-    long opening = 0;
+TEST(RealTime, CountersSeeTheBundlesAllocationsAndLocks) {
+    // Opening a unit allocates the object and its elements under the process-wide open lock:
+    // if the counters missed either, the zeros below would prove nothing.
+    tw3::realtime::Counts counts;
     {
-        const CountAllocations counting;
+        const CountingScope counting;
         HostedUnit unit;
-        opening = gAllocations;
+        counts = counting.counts();
     }
-    EXPECT_GT(opening, 0);
+    EXPECT_GT(counts.allocations, 0u);
+    EXPECT_GT(counts.locks, 0u);
 }
 
-TEST(RealTime, RenderRequestsAllocateNothing) {
+TEST(RealTime, RenderRequestsAllocateNothingAndTakeNoLock) {
     Session s(40);
     Session source(41);
     HostedUnit chained;
@@ -79,9 +48,9 @@ TEST(RealTime, RenderRequestsAllocateNothing) {
     events[2].eventType = kParameterEvent_Ramped;
     events[2].eventValues.ramp = {100, 300, 2.0f, 9.0f};
 
-    long allocations = -1;
+    tw3::realtime::Counts counts;
     {
-        const CountAllocations counting;
+        const CountingScope counting;
         for (int block = 0; block < 200; ++block) {
             events[0].eventValues.immediate = {static_cast<UInt32>(block % 1024),
                                                static_cast<Float32>(60 + block)};
@@ -93,9 +62,11 @@ TEST(RealTime, RenderRequestsAllocateNothing) {
             empty.ClearPointers();
             ASSERT_EQ(chained.RenderAt(t, 1024, empty), noErr);
         }
-        allocations = gAllocations;
+        counts = counting.counts();
     }
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(counts.allocations, 0u);
+    EXPECT_EQ(counts.frees, 0u);
+    EXPECT_EQ(counts.locks, 0u);
 }
 
 TEST(RealTime, ParameterWritesFromAnotherThreadDuringRenders) {

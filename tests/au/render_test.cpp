@@ -299,7 +299,11 @@ INSTANTIATE_TEST_SUITE_P(
         Schedule{"TempoChange", {Immediate(0, 500, 200.0f)}, {{500, WithTempo(120)}, {524, WithTempo(200)}}},
         Schedule{"Ramp",
                  {Ramp(4, 256, 512, 0.2f, 0.8f)},
-                 {{256, WithFlavor(0.5)}, {512, WithFlavor(k02)}, {256, WithFlavor(k08)}}}),
+                 {{256, WithFlavor(0.5)}, {512, WithFlavor(k02)}, {256, WithFlavor(k08)}}},
+        // Begun 128 frames before this buffer: a quarter of the way, 0.2, at its first frame.
+        Schedule{"RampFromAnEarlierBuffer",
+                 {Ramp(4, -128, 512, 0.0f, 0.8f)},
+                 {{384, WithFlavor(k02)}, {640, WithFlavor(k08)}}}),
     CaseName());
 
 TEST(ScheduledChange, BeyondTheBufferAppliesAfterIt) {

@@ -6,15 +6,10 @@
 #include <vector>
 
 #include "engine/clock_engine.h"
+#include "tests/engine/fresh_state.h"
 
 namespace tw3 {
 namespace {
-
-ClockState freshState() {
-    ClockState state;
-    resetClockState(state);
-    return state;
-}
 
 // Worked values at flavor 0.5 and 44100 Hz, to the precision they are printed with.
 struct WorkedTempo {

@@ -4,15 +4,10 @@
 #include <vector>
 
 #include "engine/clock_engine.h"
+#include "tests/engine/fresh_state.h"
 
 namespace tw3 {
 namespace {
-
-ClockState freshState() {
-    ClockState state;
-    resetClockState(state);
-    return state;
-}
 
 // A plan made by hand, so each rule of the voice can be seen on its own.
 BlockPlan handPlan(double period, int32_t count) {

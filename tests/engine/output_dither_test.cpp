@@ -5,15 +5,10 @@
 #include <vector>
 
 #include "engine/clock_engine.h"
+#include "tests/engine/fresh_state.h"
 
 namespace tw3 {
 namespace {
-
-ClockState freshState() {
-    ClockState state;
-    resetClockState(state);
-    return state;
-}
 
 // The xorshift step undone, so that a test can choose the states a step arrives at.
 uint32_t undoXorshift32(uint32_t y) {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -191,9 +197,40 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--plugin", "PLUGIN", "--param", "1=1.5", "out.wav"}, 2,
                     "a normalised number from 0 to 1"},
         FailureCase{"NothingToDo", {"--plugin", "PLUGIN"}, 2, "nothing to do"},
+        FailureCase{"MarkdownWithoutList", {"--markdown", "out.wav"}, 2, "--markdown"},
         FailureCase{"BarsOfAnEmptyCount", {"--plugin", "PLUGIN", "--count", "0", "out.wav"}, 2,
                     "this Count has no pulses per bar (use --seconds)"}),
     [](const testing::TestParamInfo<FailureCase>& test) { return test.param.name; });
+
+TEST(Interrupted, LeavesNoFileBehind) {
+    // A render of an hour takes seconds; stop it as soon as its temporary file shows.
+    ScratchFolder folder;
+    const std::string output = folder.file("hour.flac");
+    const std::string plugin = kPlugin;
+    const std::vector<std::string> words{TW3_RENDER_TOOL, "--plugin", plugin, "--seconds", "3600",
+                                         output};
+    std::vector<char*> argv;
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    bool started = false;
+    for (int wait = 0; wait < 500 && !started; ++wait) {
+        started = !folder.entries().empty();
+        if (!started) usleep(10000);
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(started) << "the render never began";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_TRUE(folder.entries().empty()) << folder.entries().front();
+}
 
 TEST(Chart, DrawsOneBarWithEveryPulse) {
     ScratchFolder folder;
@@ -221,6 +258,14 @@ TEST(ListCounts, PrintsEveryCountWithoutAPlugin) {
     EXPECT_NE(run.out.find("    6       6  3+3 "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("   32      32  8+8+8+8 "), std::string::npos) << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 34);
+}
+
+TEST(ListCounts, TheReadmeTableIsWhatTheToolPrints) {
+    ScratchFolder folder;
+    const ToolRun run = runTool({"--list-counts", "--markdown"}, folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, slurp(std::string(TW3_DOCS_DIR) + "/count-patterns.md"))
+        << "regenerate with: cmake --build <build folder> --target tw3_docs";
 }
 
 }  // namespace

@@ -115,9 +115,11 @@ def compare(reference, other, sine_differences):
 
     # The float path's noise is seeded from rand, so silent frames differ; where the click
     # sounds the noise lies below a float's resolution.
-    floats = [i for i in range(2 * n)
-              if reference.doubles[i % n] != 0.0 and other.double_bits[i % n] == reference.double_bits[i % n]
-              and other.float_bits[i] != reference.float_bits[i]]
+    compared = [i for i in range(2 * n)
+                if reference.doubles[i % n] != 0.0
+                and other.double_bits[i % n] == reference.double_bits[i % n]]
+    floats = [i for i in compared if other.float_bits[i] != reference.float_bits[i]]
+    print(f"{other.label}: {len(compared)} sounding float samples compared with {reference.label}")
     for i in floats[:MAX_REPORTED]:
         channel, frame = channel_frame(i, n)
         problems.append(f"{other.label}: float {channel} frame {frame} (click "
