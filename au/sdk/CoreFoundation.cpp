@@ -187,7 +187,7 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value)
         case kCFNumberFloat32Type: {
             Float32 v;
             std::memcpy(&v, value, sizeof v);
-            n->real = v;
+            n->real = static_cast<Float64>(v);
             break;
         }
         case kCFNumberFloat64Type:
