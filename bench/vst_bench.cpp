@@ -35,13 +35,8 @@ const PluginLibrary& plugin() {
 
 // The plug-in's initial settings, which the engine side plays too.
 tw3::ClockSettings initialSettings() {
-    tw3::ClockSettings settings;
-    settings.tempo = 80;
-    settings.countIndex = 6;
-    settings.tuple = 3.0;
-    settings.triplet = false;
-    settings.flavor = 0.5;
-    return settings;
+    return tw3::ClockSettings{.tempo = 80, .countIndex = 6, .tuple = 3.0, .triplet = false,
+                              .flavor = 0.5};
 }
 
 template <typename Sample>

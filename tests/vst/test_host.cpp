@@ -125,13 +125,8 @@ std::vector<double> referenceClick(const tw3::ClockSettings& settings, double sa
 }
 
 tw3::ClockSettings initialSettings() {
-    tw3::ClockSettings settings;
-    settings.tempo = 80;
-    settings.countIndex = 6;
-    settings.tuple = 3.0;
-    settings.triplet = false;
-    settings.flavor = 0.5;
-    return settings;
+    return tw3::ClockSettings{.tempo = 80, .countIndex = 6, .tuple = 3.0, .triplet = false,
+                              .flavor = 0.5};
 }
 
 }  // namespace vsttest
