@@ -100,27 +100,29 @@ void BM_OnePow(benchmark::State& bench) {
     }
 }
 
-// Five repetitions each; the ratios use the medians.
-BENCHMARK(BM_EngineFloat)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EngineFloatExtendedNoise)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EngineDouble)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TwoSinBaseline)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlanBlockSteadyTempo)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlanBlockTempoChange)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_OnePow)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineFloat);
+BENCHMARK(BM_EngineFloatExtendedNoise);
+BENCHMARK(BM_EngineDouble);
+BENCHMARK(BM_TwoSinBaseline);
+BENCHMARK(BM_PlanBlockSteadyTempo);
+BENCHMARK(BM_PlanBlockTempoChange);
+BENCHMARK(BM_OnePow);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = tw3::bench::argumentsWithDefaults(argc, argv);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     tw3::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios, measured side by side in this run:\n");
-    reporter.printRatio("engine float / two-sine baseline, per frame", "BM_EngineFloat",
+    reporter.printRatio("engine float / two-sine floor, per frame", "BM_EngineFloat",
                         "BM_TwoSinBaseline", 1.15);
-    reporter.printRatio("engine float, 80-bit noise / two-sine baseline, per frame",
-                        "BM_EngineFloatExtendedNoise", "BM_TwoSinBaseline", 1.15);
-    reporter.printRatio("engine double / two-sine baseline, per frame", "BM_EngineDouble",
+    reporter.printRatio("engine float, 80-bit noise / two-sine floor", "BM_EngineFloatExtendedNoise",
+                        "BM_TwoSinBaseline", 1.15);
+    reporter.printRatio("engine double / two-sine floor, per frame", "BM_EngineDouble",
                         "BM_TwoSinBaseline", 1.15);
     reporter.printRatio("planBlock with a tempo change / one pow", "BM_PlanBlockTempoChange",
                         "BM_OnePow", 130.0);

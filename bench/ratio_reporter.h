@@ -2,56 +2,72 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tw3::bench {
 
-// A console reporter that remembers each benchmark's CPU time per iteration (the median of its
-// repetitions where it has several), so that a run can
-// end with ratios of benchmarks measured side by side in the same process.
+// Unless the command line says otherwise: many short repetitions in random interleaving, so that
+// a benchmark and its baseline see the same moods of a shared machine.
+inline std::vector<char*> argumentsWithDefaults(int argc, char** argv) {
+    static char repetitions[] = "--benchmark_repetitions=12";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char minTime[] = "--benchmark_min_time=0.1";
+    std::vector<char*> args(argv, argv + argc);
+    const auto given = [&](const char* flag) {
+        return std::any_of(args.begin() + 1, args.end(),
+                           [&](const char* a) { return std::string(a).rfind(flag, 0) == 0; });
+    };
+    if (!given("--benchmark_repetitions")) args.push_back(repetitions);
+    if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave);
+    if (!given("--benchmark_min_time")) args.push_back(minTime);
+    return args;
+}
+
+// A console reporter that keeps the CPU time per iteration of every repetition of every
+// benchmark, so that a run can end with ratios of benchmarks measured side by side. Interference
+// only ever adds time, so the fastest repetitions give the steadiest ratio; the median is shown
+// beside it.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions, the median stands for the benchmark: a shared machine's noise moves
-        // single runs by several percent.
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) {
-                timePerIteration_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                timePerIteration_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            }
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            times_[name].push_back(run.GetAdjustedCPUTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Time per iteration of `name`, or a negative value when it did not run.
-    double time(const std::string& name) const {
-        const auto it = timePerIteration_.find(name);
-        return it == timePerIteration_.end() ? -1.0 : it->second;
-    }
-
-    // Prints time(a) / time(b) with a label and a target, and returns whether it met the target.
-    bool printRatio(const char* label, const std::string& a, const std::string& b,
-                    double target) const {
-        const double ta = time(a), tb = time(b);
-        if (ta < 0.0 || tb <= 0.0) {
-            std::printf("%-58s   not measured (%s / %s)\n", label, a.c_str(), b.c_str());
-            return true;
+    // Prints a / b, fastest against fastest and median against median, and whether the fastest
+    // ratio meets the target (when one is given).
+    void printRatio(const char* label, const std::string& a, const std::string& b,
+                    double target = 0.0) const {
+        const auto ta = times_.find(a), tb = times_.find(b);
+        if (ta == times_.end() || tb == times_.end()) {
+            std::printf("  %-52s not measured\n", label);
+            return;
         }
-        const double ratio = ta / tb;
-        const bool met = ratio <= target;
-        std::printf("%-58s %8.3f   (target <= %.2f: %s)\n", label, ratio, target,
-                    met ? "met" : "MISSED");
-        return met;
+        const double fastest = fastestOf(ta->second) / fastestOf(tb->second);
+        const double median = medianOf(ta->second) / medianOf(tb->second);
+        std::printf("  %-52s fastest %8.3f  median %8.3f", label, fastest, median);
+        if (target > 0.0) std::printf("  (target <= %.2f: %s)", target, fastest <= target ? "met" : "MISSED");
+        std::printf("\n");
     }
 
 private:
-    std::map<std::string, double> timePerIteration_;
+    static double fastestOf(const std::vector<double>& t) { return *std::min_element(t.begin(), t.end()); }
+    static double medianOf(std::vector<double> t) {
+        std::sort(t.begin(), t.end());
+        const std::size_t n = t.size();
+        return n % 2 != 0 ? t[n / 2] : 0.5 * (t[n / 2 - 1] + t[n / 2]);
+    }
+
+    std::map<std::string, std::vector<double>> times_;
 };
 
 }  // namespace tw3::bench

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "engine/clock_engine.h"
 #include "tests/vst/plugin_library.h"
 #include "vst/sdk/aeffect.h"
@@ -98,74 +99,22 @@ BENCHMARK(processReplacing)->Arg(64)->Arg(512);
 BENCHMARK(engineDouble)->Arg(64)->Arg(512);
 BENCHMARK(processDoubleReplacing)->Arg(64)->Arg(512);
 
-// Shows every run as usual and keeps the times of each benchmark's repetitions for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            const std::string name = r.benchmark_name();
-            const double time = r.GetAdjustedRealTime();
-            times[name].push_back(time);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const {
-        std::printf("\nFront-end overhead (plug-in call / engine render of the same frames):\n");
-        const struct {
-            const char* plugin;
-            const char* engine;
-        } pairs[] = {{"processReplacing", "engineFloat"},
-                     {"processDoubleReplacing", "engineDouble"}};
-        for (const auto& pair : pairs) {
-            for (const char* block : {"64", "512"}) {
-                const auto p = times.find(std::string(pair.plugin) + "/" + block);
-                const auto e = times.find(std::string(pair.engine) + "/" + block);
-                if (p == times.end() || e == times.end()) continue;
-                const double fastestRatio = fastestOf(p->second) / fastestOf(e->second);
-                const double medianRatio = medianOf(p->second) / medianOf(e->second);
-                std::printf("  %-24s %4s frames: fastest %.4f (%+.2f %%), median %.4f (%+.2f %%)\n",
-                            pair.plugin, block, fastestRatio, (fastestRatio - 1.0) * 100.0,
-                            medianRatio, (medianRatio - 1.0) * 100.0);
-            }
-        }
-    }
-
-private:
-    static double fastestOf(const std::vector<double>& t) {
-        return *std::min_element(t.begin(), t.end());
-    }
-    static double medianOf(std::vector<double> t) {
-        std::sort(t.begin(), t.end());
-        const std::size_t n = t.size();
-        return n % 2 != 0 ? t[n / 2] : 0.5 * (t[n / 2 - 1] + t[n / 2]);
-    }
-
-    std::map<std::string, std::vector<double>> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Unless told otherwise: repeated, interleaved runs, so both sides see the same machine.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=12";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char minTime[] = "--benchmark_min_time=0.1";
-    const auto given = [&](const char* flag) {
-        return std::any_of(args.begin() + 1, args.end(),
-                           [&](const char* a) { return std::string(a).rfind(flag, 0) == 0; });
-    };
-    if (!given("--benchmark_repetitions")) args.push_back(repetitions);
-    if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave);
-    if (!given("--benchmark_min_time")) args.push_back(minTime);
+    std::vector<char*> args = tw3::bench::argumentsWithDefaults(argc, argv);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    RatioReporter reporter;
+    tw3::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    std::printf("\nFront-end overhead (plug-in call / engine render of the same frames):\n");
+    reporter.printRatio("processReplacing, 64 frames", "processReplacing/64", "engineFloat/64", 1.03);
+    reporter.printRatio("processReplacing, 512 frames", "processReplacing/512", "engineFloat/512");
+    reporter.printRatio("processDoubleReplacing, 64 frames", "processDoubleReplacing/64",
+                        "engineDouble/64", 1.03);
+    reporter.printRatio("processDoubleReplacing, 512 frames", "processDoubleReplacing/512",
+                        "engineDouble/512");
     benchmark::Shutdown();
     return 0;
 }

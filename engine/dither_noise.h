@@ -37,14 +37,20 @@ inline double noiseScale(float rounded) {
 }
 
 // Whether no noise value can move the click's rounding to single precision, so that both
-// channels carry the rounded click alone. The noise stays below 2^(e - 51.3) <= |click| * 2^-50.3,
-// so when the click moved by |click| * 2^-49 either way still rounds to the same float, the click
-// plus any noise does too (every rounding on the way is monotonic). A click that rounds to zero
-// always takes the exact path: its output is the channel's noise alone.
-inline bool noiseCannotMoveRounding(double click, float rounded) {
-    const double reach = std::fabs(click) * 0x1p-49;
-    return rounded != 0.0f && static_cast<float>(click + reach) == rounded &&
-           static_cast<float>(click - reach) == rounded;
+// channels carry the rounded click alone. Rounding a double to float drops the low 29 bits of its
+// significand, and only a pattern of 1 followed by 28 zeros there is a midpoint. The noise is at
+// most about 8 units of the click's last place (3.52e-16 * 2^e, plus the sum's own rounding), so a
+// click whose dropped bits lie more than 64 units from that pattern rounds the same with any noise
+// added. Clicks below the smallest normal float (zero among them, whose output is the noise
+// alone) always take the exact path. Integer tests on the bits: the cheapest check of all.
+inline bool noiseCannotMoveRounding(double click) {
+    constexpr uint64_t kDroppedBits = (uint64_t{1} << 29) - 1;
+    constexpr uint64_t kMidpoint = uint64_t{1} << 28;
+    constexpr uint64_t kReach = 64;
+    constexpr uint64_t kSmallestNormalFloat = uint64_t{1023 - 126} << 53;  // exponent, sign shifted out
+    const uint64_t bits = std::bit_cast<uint64_t>(click);
+    const uint64_t dropped = bits & kDroppedBits;
+    return (bits << 1) >= kSmallestNormalFloat && dropped - (kMidpoint - kReach) > 2 * kReach;
 }
 
 // One channel's output sample: the click plus that channel's noise, rounded to single precision.

@@ -22,7 +22,7 @@ void renderFrames(ClockState& caller, const BlockPlan& plan, Sample* left, Sampl
             right[i] = click;
         } else {
             const float rounded = static_cast<float>(click);
-            if (noiseCannotMoveRounding(click, rounded)) {
+            if (noiseCannotMoveRounding(click)) {
                 left[i] = rounded;
                 right[i] = rounded;
             } else {

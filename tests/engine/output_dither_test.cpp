@@ -123,12 +123,13 @@ TEST(DitherNoise, SilentFramesCarryEachChannelsOwnNoiseInBothArithmetics) {
 }
 
 // The shortcut that skips the noise where it cannot matter must give the exact path's bits, also
-// for clicks placed right at and around rounding midpoints and powers of two.
+// for clicks placed right at and around rounding midpoints and powers of two, with the largest
+// noise of either sign.
 template <typename Noise>
 void expectShortcutAgreesWithTheExactPath(double click) {
     const float rounded = static_cast<float>(click);
     const double scale = noiseScale(rounded);
-    if (!noiseCannotMoveRounding(click, rounded)) return;
+    if (!noiseCannotMoveRounding(click)) return;
     for (const uint32_t generator : {1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0x12345678u}) {
         ASSERT_EQ(ditheredSample(Noise{}, click, scale, generator), rounded)
             << std::hexfloat << click << " " << generator;
@@ -141,7 +142,8 @@ TEST(DitherNoise, TheShortcutNeverChangesASample) {
         const float f = static_cast<float>(base);
         for (const float neighbour : {std::nextafter(f, 0.0f), f, std::nextafter(f, 2.0f)}) {
             const double mid = (static_cast<double>(neighbour) + static_cast<double>(f)) / 2.0;
-            for (int k = -64; k <= 64; ++k) {
+            // The shortcut keeps 64 units of the last place from a midpoint: probe both sides.
+            for (int k = -100; k <= 100; ++k) {
                 clicks.push_back(mid + k * std::ldexp(1.0, std::ilogb(mid) - 52));
                 clicks.push_back(-(mid + k * std::ldexp(1.0, std::ilogb(mid) - 30)));
             }
@@ -156,8 +158,7 @@ TEST(DitherNoise, TheShortcutNeverChangesASample) {
     for (const double click : clicks) {
         expectShortcutAgreesWithTheExactPath<DoubleNoise>(click);
         expectShortcutAgreesWithTheExactPath<ExtendedNoise>(click);
-        const float rounded = static_cast<float>(click);
-        shortcuts += noiseCannotMoveRounding(click, rounded);
+        shortcuts += noiseCannotMoveRounding(click);
     }
     EXPECT_GT(shortcuts, 190000);
     EXPECT_LT(shortcuts, static_cast<int>(clicks.size()));  // midpoints took the exact path
