@@ -111,23 +111,17 @@ BENCHMARK(BM_OnePow);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args = tw3::bench::argumentsWithDefaults(argc, argv);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    tw3::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios, measured side by side in this run:\n");
-    reporter.printRatio("engine float / two-sine floor, per frame", "BM_EngineFloat",
-                        "BM_TwoSinBaseline", 1.15);
-    reporter.printRatio("engine float, 80-bit noise / two-sine floor", "BM_EngineFloatExtendedNoise",
-                        "BM_TwoSinBaseline", 1.15);
-    reporter.printRatio("engine double / two-sine floor, per frame", "BM_EngineDouble",
-                        "BM_TwoSinBaseline", 1.15);
-    reporter.printRatio("planBlock with a tempo change / one pow", "BM_PlanBlockTempoChange",
-                        "BM_OnePow", 130.0);
-    reporter.printRatio("planBlock at a steady tempo / one pow", "BM_PlanBlockSteadyTempo",
-                        "BM_OnePow", 130.0);
-    benchmark::Shutdown();
-    return 0;
+    return tw3::bench::runWithRatios(argc, argv, [](const tw3::bench::RatioReporter& r) {
+        std::printf("\nRatios, measured side by side in this run:\n");
+        r.printRatio("engine float / two-sine floor, per frame", "BM_EngineFloat",
+                     "BM_TwoSinBaseline", 1.15);
+        r.printRatio("engine float, 80-bit noise / two-sine floor", "BM_EngineFloatExtendedNoise",
+                     "BM_TwoSinBaseline", 1.15);
+        r.printRatio("engine double / two-sine floor, per frame", "BM_EngineDouble",
+                     "BM_TwoSinBaseline", 1.15);
+        r.printRatio("planBlock with a tempo change / one pow", "BM_PlanBlockTempoChange",
+                     "BM_OnePow", 130.0);
+        r.printRatio("planBlock at a steady tempo / one pow", "BM_PlanBlockSteadyTempo",
+                     "BM_OnePow", 130.0);
+    });
 }

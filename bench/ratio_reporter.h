@@ -70,4 +70,19 @@ private:
     std::map<std::string, std::vector<double>> times_;
 };
 
+// The main of a ratio benchmark: runs every benchmark with the defaults above, then hands the
+// reporter to `printRatios`.
+template <typename PrintRatios>
+int runWithRatios(int argc, char** argv, PrintRatios printRatios) {
+    std::vector<char*> args = argumentsWithDefaults(argc, argv);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace tw3::bench

@@ -6,10 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -102,19 +100,13 @@ BENCHMARK(processDoubleReplacing)->Arg(64)->Arg(512);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args = tw3::bench::argumentsWithDefaults(argc, argv);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    tw3::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nFront-end overhead (plug-in call / engine render of the same frames):\n");
-    reporter.printRatio("processReplacing, 64 frames", "processReplacing/64", "engineFloat/64", 1.03);
-    reporter.printRatio("processReplacing, 512 frames", "processReplacing/512", "engineFloat/512");
-    reporter.printRatio("processDoubleReplacing, 64 frames", "processDoubleReplacing/64",
-                        "engineDouble/64", 1.03);
-    reporter.printRatio("processDoubleReplacing, 512 frames", "processDoubleReplacing/512",
-                        "engineDouble/512");
-    benchmark::Shutdown();
-    return 0;
+    return tw3::bench::runWithRatios(argc, argv, [](const tw3::bench::RatioReporter& r) {
+        std::printf("\nFront-end overhead (plug-in call / engine render of the same frames):\n");
+        r.printRatio("processReplacing, 64 frames", "processReplacing/64", "engineFloat/64", 1.03);
+        r.printRatio("processReplacing, 512 frames", "processReplacing/512", "engineFloat/512");
+        r.printRatio("processDoubleReplacing, 64 frames", "processDoubleReplacing/64",
+                     "engineDouble/64", 1.03);
+        r.printRatio("processDoubleReplacing, 512 frames", "processDoubleReplacing/512",
+                     "engineDouble/512");
+    });
 }
