@@ -64,9 +64,7 @@ TEST(RealTime, RenderRequestsAllocateNothingAndTakeNoLock) {
         }
         counts = counting.counts();
     }
-    EXPECT_EQ(counts.allocations, 0u);
-    EXPECT_EQ(counts.frees, 0u);
-    EXPECT_EQ(counts.locks, 0u);
+    EXPECT_EQ(counts, tw3::realtime::Counts{});
 }
 
 TEST(RealTime, ParameterWritesFromAnotherThreadDuringRenders) {

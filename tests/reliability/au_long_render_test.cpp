@@ -14,6 +14,7 @@
 #include "engine/clock_engine.h"
 #include "tests/reliability/au_rig.h"
 #include "tests/reliability/long_render_cases.h"
+#include "tests/reliability/pulse_grid_check.h"
 #include "tests/reliability/sample_checks.h"
 
 namespace {
@@ -69,19 +70,11 @@ TEST_P(AuLongRender, MatchesTheEngineBitForBitAndStaysOnTheGrid) {
         }
         rendered += frames;
     }
-    const auto pulse = static_cast<uint64_t>(pulseFrames);
-    EXPECT_EQ(boundaries, totalFrames / pulse);
-    EXPECT_EQ(reference.sampleCount, static_cast<double>(totalFrames % pulse));
-    EXPECT_TRUE(std::isfinite(reference.phase) && std::isfinite(reference.envelope));
+    tw3::reliability::expectOnThePulseGrid(reference, boundaries, totalFrames, pulseFrames);
 }
 
-// As for the VST plug-in: the 192 kHz fastest case is the engine's own long render's.
 INSTANTIATE_TEST_SUITE_P(Extremes, AuLongRender,
-                         testing::Values(tw3::reliability::kLongRenderCases[0],
-                                         tw3::reliability::kLongRenderCases[1],
-                                         tw3::reliability::kLongRenderCases[2]),
-                         [](const testing::TestParamInfo<LongRenderCase>& param) {
-                             return param.param.name;
-                         });
+                         testing::ValuesIn(tw3::reliability::kFrontEndLongRenderCases),
+                         tw3::reliability::LongRenderCaseName());
 
 }  // namespace

@@ -80,9 +80,7 @@ TEST(AuRealtime, RenderRequestsAtChangingParametersTouchNoHeapAndNoLock) {
             counts = scope.counts();
         }
         EXPECT_EQ(badSlice, -1) << rate << " Hz";
-        EXPECT_EQ(counts.allocations, 0u) << rate << " Hz";
-        EXPECT_EQ(counts.frees, 0u) << rate << " Hz";
-        EXPECT_EQ(counts.locks, 0u) << rate << " Hz";
+        EXPECT_EQ(counts, tw3::realtime::Counts{}) << rate << " Hz";
     }
 }
 

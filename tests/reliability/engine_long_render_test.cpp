@@ -10,6 +10,7 @@
 
 #include "engine/clock_engine.h"
 #include "tests/reliability/long_render_cases.h"
+#include "tests/reliability/pulse_grid_check.h"
 #include "tests/reliability/sample_checks.h"
 
 namespace {
@@ -61,9 +62,7 @@ TEST_P(EngineLongRender, StaysFiniteAndOnTheGrid) {
         rendered += frames;
     }
 
-    const auto pulse = static_cast<uint64_t>(pulseFrames);
-    EXPECT_EQ(boundaries, totalFrames / pulse);
-    EXPECT_EQ(state.sampleCount, static_cast<double>(totalFrames % pulse));
+    tw3::reliability::expectOnThePulseGrid(state, boundaries, totalFrames, pulseFrames);
     const uint64_t count = static_cast<uint64_t>(state.countMap[settings.countIndex]);
     const uint64_t expectedPulse = count == 0 ? 1 : (boundaries - 1) % count + 1;
     EXPECT_EQ(static_cast<uint64_t>(state.pulse), expectedPulse);
@@ -95,8 +94,6 @@ TEST(EnvelopeDecay, SilentBarEndsInExactZeroNotOnASubnormal) {
 
 INSTANTIATE_TEST_SUITE_P(Extremes, EngineLongRender,
                          testing::ValuesIn(tw3::reliability::kLongRenderCases),
-                         [](const testing::TestParamInfo<LongRenderCase>& param) {
-                             return param.param.name;
-                         });
+                         tw3::reliability::LongRenderCaseName());
 
 }  // namespace

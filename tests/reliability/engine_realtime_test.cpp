@@ -75,9 +75,7 @@ TEST_P(EngineRealtime, ThousandsOfChangingBlocksTouchNoHeapAndNoLock) {
             counts = scope.counts();
         }
         EXPECT_EQ(badBlock, -1) << "bad sample after reset " << reset << " at " << rate << " Hz";
-        EXPECT_EQ(counts.allocations, 0u) << "after reset " << reset;
-        EXPECT_EQ(counts.frees, 0u) << "after reset " << reset;
-        EXPECT_EQ(counts.locks, 0u) << "after reset " << reset;
+        EXPECT_EQ(counts, tw3::realtime::Counts{}) << "after reset " << reset;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/clock_settings.h"
 
@@ -39,6 +40,19 @@ inline constexpr LongRenderCase kLongRenderCases[] = {
     {"SlowestQuietest192k", 40, 0, 0.0, false, 1.0, 192000.0, 1.0},
     {"Fastest44k", 240, 32, 16.0, true, 0.5, 44100.0, 2.0},
     {"Fastest192k", 240, 32, 16.0, true, 0.5, 192000.0, 1.0},
+};
+
+// The front ends render the engine beside them, at twice its cost; the 192 kHz fastest case adds
+// nothing the engine's own long render does not already cover.
+inline constexpr LongRenderCase kFrontEndLongRenderCases[] = {
+    kLongRenderCases[0], kLongRenderCases[1], kLongRenderCases[2]};
+
+// Test names for parameterised suites over these cases.
+struct LongRenderCaseName {
+    template <typename ParamInfo>
+    std::string operator()(const ParamInfo& info) const {
+        return info.param.name;
+    }
 };
 
 }  // namespace tw3::reliability

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 namespace tw3::realtime {
 
@@ -11,6 +12,12 @@ struct Counts {
     uint64_t locks = 0;        // mutex, read-write lock, spin lock, semaphore and condition waits
 
     bool clean() const { return allocations == 0 && frees == 0 && locks == 0; }
+    bool operator==(const Counts&) const = default;
+
+    friend std::ostream& operator<<(std::ostream& out, const Counts& c) {
+        return out << c.allocations << " allocations, " << c.frees << " frees, " << c.locks
+                   << " locks";
+    }
 };
 
 // Counts the heap and lock traffic of the thread that opens it, from construction to destruction;

@@ -11,6 +11,7 @@
 
 #include "engine/clock_engine.h"
 #include "tests/reliability/long_render_cases.h"
+#include "tests/reliability/pulse_grid_check.h"
 #include "tests/reliability/sample_checks.h"
 #include "tests/reliability/vst_instance.h"
 
@@ -75,20 +76,11 @@ TEST_P(VstLongRender, MatchesTheEngineBitForBitAndStaysOnTheGrid) {
         }
         rendered += static_cast<uint64_t>(frames);
     }
-    const auto pulse = static_cast<uint64_t>(pulseFrames);
-    EXPECT_EQ(boundaries, totalFrames / pulse);
-    EXPECT_EQ(reference.sampleCount, static_cast<double>(totalFrames % pulse));
-    EXPECT_TRUE(std::isfinite(reference.phase) && std::isfinite(reference.envelope));
+    tw3::reliability::expectOnThePulseGrid(reference, boundaries, totalFrames, pulseFrames);
 }
 
-// The plug-in runs at twice the engine's cost here (both are rendered); the 192 kHz fastest
-// case adds nothing the engine's own long render does not already cover.
 INSTANTIATE_TEST_SUITE_P(Extremes, VstLongRender,
-                         testing::Values(tw3::reliability::kLongRenderCases[0],
-                                         tw3::reliability::kLongRenderCases[1],
-                                         tw3::reliability::kLongRenderCases[2]),
-                         [](const testing::TestParamInfo<LongRenderCase>& param) {
-                             return param.param.name;
-                         });
+                         testing::ValuesIn(tw3::reliability::kFrontEndLongRenderCases),
+                         tw3::reliability::LongRenderCaseName());
 
 }  // namespace

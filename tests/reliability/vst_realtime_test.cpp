@@ -79,9 +79,7 @@ TEST(VstRealtime, ProcessCallsAtChangingParametersTouchNoHeapAndNoLock) {
             counts = scope.counts();
         }
         EXPECT_EQ(badBlock, -1) << rate << " Hz";
-        EXPECT_EQ(counts.allocations, 0u) << rate << " Hz";
-        EXPECT_EQ(counts.frees, 0u) << rate << " Hz";
-        EXPECT_EQ(counts.locks, 0u) << rate << " Hz";
+        EXPECT_EQ(counts, tw3::realtime::Counts{}) << rate << " Hz";
     }
 }
 
