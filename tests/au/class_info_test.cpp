@@ -34,6 +34,24 @@ CFDictionaryRef SaveClassInfo(HostedUnit& unit, CFOwned& holder) {
     return static_cast<CFDictionaryRef>(state);
 }
 
+// A new, empty dictionary, owned by `holder`, for a test to fill with entries of a saved state.
+CFMutableDictionaryRef NewState(CFOwned& holder) {
+    CFMutableDictionaryRef state = CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    holder.object = state;
+    return state;
+}
+
+// A copy of all six entries of a saved state, owned by `holder`.
+CFMutableDictionaryRef CopyOfState(CFDictionaryRef saved, CFOwned& holder) {
+    CFMutableDictionaryRef state = NewState(holder);
+    std::vector<const void*> keys(6), values(6);
+    EXPECT_EQ(CFDictionaryGetCount(saved), 6);
+    CFDictionaryGetKeysAndValues(saved, keys.data(), values.data());
+    for (std::size_t i = 0; i < keys.size(); ++i) CFDictionarySetValue(state, keys[i], values[i]);
+    return state;
+}
+
 OSStatus RestoreClassInfo(HostedUnit& unit, CFPropertyListRef state) {
     return unit.Set(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state);
 }
@@ -186,13 +204,8 @@ TEST_P(RefusedState, IsInvalidPropertyValueAndChangesNothing) {
     ASSERT_EQ(NamePreset(donor, "Donor"), noErr);
     CFOwned holder;
     CFDictionaryRef saved = SaveClassInfo(donor, holder);
-    CFOwned copy(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                           &kCFTypeDictionaryValueCallBacks));
-    auto state = static_cast<CFMutableDictionaryRef>(const_cast<void*>(copy.object));
-    std::vector<const void*> keys(6), values(6);
-    ASSERT_EQ(CFDictionaryGetCount(saved), 6);
-    CFDictionaryGetKeysAndValues(saved, keys.data(), values.data());
-    for (std::size_t i = 0; i < keys.size(); ++i) CFDictionarySetValue(state, keys[i], values[i]);
+    CFOwned copy;
+    CFMutableDictionaryRef state = CopyOfState(saved, copy);
     GetParam().spoil(state);
 
     HostedUnit unit;
@@ -257,9 +270,8 @@ TEST(ClassInfo, StateWithoutDataOrNameKeepsValuesAndNamesItUntitled) {
     HostedUnit donor;
     CFOwned holder;
     CFDictionaryRef saved = SaveClassInfo(donor, holder);
-    CFOwned copy(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                           &kCFTypeDictionaryValueCallBacks));
-    auto state = static_cast<CFMutableDictionaryRef>(const_cast<void*>(copy.object));
+    CFOwned copy;
+    CFMutableDictionaryRef state = NewState(copy);
     for (const char* key : {"version", "type", "subtype", "manufacturer"}) {
         CFOwned k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
         CFDictionarySetValue(state, k.object, CFDictionaryGetValue(saved, k.object));
@@ -276,12 +288,8 @@ TEST(ClassInfo, ValuesForParametersTheUnitLacksArePassedOver) {
     HostedUnit donor;
     CFOwned holder;
     CFDictionaryRef saved = SaveClassInfo(donor, holder);
-    CFOwned copy(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                           &kCFTypeDictionaryValueCallBacks));
-    auto state = static_cast<CFMutableDictionaryRef>(const_cast<void*>(copy.object));
-    std::vector<const void*> keys(6), values(6);
-    CFDictionaryGetKeysAndValues(saved, keys.data(), values.data());
-    for (std::size_t i = 0; i < keys.size(); ++i) CFDictionarySetValue(state, keys[i], values[i]);
+    CFOwned copy;
+    CFMutableDictionaryRef state = CopyOfState(saved, copy);
     // Global element 0: Tempo 90 and a sixth parameter; input element 3, which does not exist.
     const UInt32 ninety = std::bit_cast<UInt32>(90.0f);
     const std::vector<UInt8> bytes = {
