@@ -17,8 +17,8 @@ double InRange(AudioUnitParameterValue value, AudioUnitParameterValue fallback, 
 
 tw3::ClockSettings ClockSettingsFromParameters(const ParameterValues& values) {
     tw3::ClockSettings settings;
-    settings.tempo = static_cast<int32_t>(
-        InRange(values.tempo, kDefaultTempo, tw3::kTempoMin, tw3::kTempoMax));
+    settings.tempo =
+        static_cast<int32_t>(InRange(values.tempo, kDefaultTempo, tw3::kTempoMin, tw3::kTempoMax));
     settings.countIndex = static_cast<int32_t>(
         InRange(values.count, kDefaultCount, tw3::kCountIndexMin, tw3::kCountIndexMax));
     settings.tuple = InRange(values.tuple, kDefaultTuple, tw3::kTupleMin, tw3::kTupleMax);

@@ -22,20 +22,29 @@ struct Description {
 Description DescriptionOf(AudioUnitParameterID id) {
     switch (id) {
         case kParamTempo:
-            return {kParameterAName, CFSTR(kParameterAName), kAudioUnitParameterUnit_Indexed,
-                    40.0f, 240.0f, kDefaultTempo};
+            return {kParameterAName, CFSTR(kParameterAName), kAudioUnitParameterUnit_Indexed, 40.0f,
+                    240.0f,          kDefaultTempo};
         case kParamCount:
-            return {kParameterBName, CFSTR(kParameterBName), kAudioUnitParameterUnit_CustomUnit,
-                    0.0f, 32.0f, kDefaultCount};
+            return {
+                kParameterBName, CFSTR(kParameterBName), kAudioUnitParameterUnit_CustomUnit, 0.0f,
+                32.0f,           kDefaultCount};
         case kParamTuple:
-            return {kParameterCName, CFSTR(kParameterCName), kAudioUnitParameterUnit_Indexed,
-                    0.0f, 16.0f, kDefaultTuple};
+            return {kParameterCName, CFSTR(kParameterCName), kAudioUnitParameterUnit_Indexed, 0.0f,
+                    16.0f,           kDefaultTuple};
         case kParamTriplet:
-            return {kParameterDName, CFSTR(kParameterDName), kAudioUnitParameterUnit_Indexed,
-                    0.0f, 1.0f, kDefaultTriplet};
+            return {kParameterDName,
+                    CFSTR(kParameterDName),
+                    kAudioUnitParameterUnit_Indexed,
+                    0.0f,
+                    1.0f,
+                    kDefaultTriplet};
         default:
-            return {kParameterEName, CFSTR(kParameterEName), kAudioUnitParameterUnit_Generic,
-                    0.0f, 1.0f, kDefaultFlavor};
+            return {kParameterEName,
+                    CFSTR(kParameterEName),
+                    kAudioUnitParameterUnit_Generic,
+                    0.0f,
+                    1.0f,
+                    kDefaultFlavor};
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kFrames = 4096;  // frames per iteration of the per-frame benchmarks
+constexpr uint32_t kFrames = 4096;             // frames per iteration of the per-frame benchmarks
 constexpr size_t kRecordedFrames = 96000 * 2;  // two bars at 120 bpm and 48 kHz
 
 tw3::ClockState playingState(tw3::BlockPlan& plan) {
@@ -43,7 +43,9 @@ void engineRender(benchmark::State& bench) {
 }
 
 void BM_EngineFloat(benchmark::State& s) { engineRender<float, tw3::DoubleNoise>(s); }
-void BM_EngineFloatExtendedNoise(benchmark::State& s) { engineRender<float, tw3::ExtendedNoise>(s); }
+void BM_EngineFloatExtendedNoise(benchmark::State& s) {
+    engineRender<float, tw3::ExtendedNoise>(s);
+}
 void BM_EngineDouble(benchmark::State& s) { engineRender<double, tw3::DoubleNoise>(s); }
 
 // The floor: the voice's own chain without its clock, gate and envelope logic. The phase

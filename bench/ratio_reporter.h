@@ -55,12 +55,15 @@ public:
         const double fastest = fastestOf(ta->second) / fastestOf(tb->second);
         const double median = medianOf(ta->second) / medianOf(tb->second);
         std::printf("  %-52s fastest %8.3f  median %8.3f", label, fastest, median);
-        if (target > 0.0) std::printf("  (target <= %.2f: %s)", target, fastest <= target ? "met" : "MISSED");
+        if (target > 0.0)
+            std::printf("  (target <= %.2f: %s)", target, fastest <= target ? "met" : "MISSED");
         std::printf("\n");
     }
 
 private:
-    static double fastestOf(const std::vector<double>& t) { return *std::min_element(t.begin(), t.end()); }
+    static double fastestOf(const std::vector<double>& t) {
+        return *std::min_element(t.begin(), t.end());
+    }
     static double medianOf(std::vector<double> t) {
         std::sort(t.begin(), t.end());
         const std::size_t n = t.size();

@@ -55,8 +55,8 @@ long peakResidentKb() {
 bool blockIsSound(const float* left, const float* right, VstInt32 frames) {
     bool good = true;
     for (VstInt32 i = 0; i < frames; ++i) {
-        good = good && std::isfinite(left[i]) && std::isfinite(right[i]) && std::fabs(left[i]) <= 1.0f &&
-               std::fabs(right[i]) <= 1.0f;
+        good = good && std::isfinite(left[i]) && std::isfinite(right[i]) &&
+               std::fabs(left[i]) <= 1.0f && std::fabs(right[i]) <= 1.0f;
     }
     return good;
 }
@@ -90,7 +90,8 @@ void Soak24HoursAt48kHz(benchmark::State& run) {
         const long residentAtEnd = residentKb();
 
         run.counters["frames_per_second"] = static_cast<double>(kSoakFrames) / seconds;
-        run.counters["times_real_time"] = static_cast<double>(kSoakFrames) / seconds / static_cast<double>(kSoakRate);
+        run.counters["times_real_time"] =
+            static_cast<double>(kSoakFrames) / seconds / static_cast<double>(kSoakRate);
         run.counters["peak_rss_kb"] = static_cast<double>(peakResidentKb());
         run.counters["rss_growth_kb"] = static_cast<double>(residentAtEnd - residentAfterFirstHour);
         run.counters["bad_blocks"] = static_cast<double>(badBlocks);
@@ -141,8 +142,8 @@ void QuietStretchAgainstNormalPlaying(benchmark::State& run) {
     // A tenth of margin for the noise of a shared machine; a subnormal stall costs multiples.
     if (ratio > 1.1) {
         static std::string message;
-        message = "the quiet stretch costs " + std::to_string(ratio) +
-                  " times normal playing per frame";
+        message =
+            "the quiet stretch costs " + std::to_string(ratio) + " times normal playing per frame";
         run.SkipWithError(message.c_str());
     }
 }

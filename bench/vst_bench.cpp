@@ -34,8 +34,8 @@ const PluginLibrary& plugin() {
 
 // The plug-in's initial settings, which the engine side plays too.
 tw3::ClockSettings initialSettings() {
-    return tw3::ClockSettings{.tempo = 80, .countIndex = 6, .tuple = 3.0, .triplet = false,
-                              .flavor = 0.5};
+    return tw3::ClockSettings{
+        .tempo = 80, .countIndex = 6, .tuple = 3.0, .triplet = false, .flavor = 0.5};
 }
 
 template <typename Sample>

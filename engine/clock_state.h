@@ -10,13 +10,13 @@ inline constexpr int kTableSize = 35;
 
 // Count index -> pulses per bar. Several indices share a count and differ in accent pattern.
 inline constexpr int32_t countMap[kTableSize] = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,  // 0..11: the index itself
-    11, 11, 11,                                      // 12..14
-    13, 16, 13, 13,                                  // 15, 16, 17, 18
-    17, 17, 17, 17,                                  // 19..22
-    19, 24, 19, 19, 19,                              // 23, 24, 25..27
-    23, 23, 23, 23,                                  // 28..31
-    32, 32, 32,                                      // 32 (33, 34 unused)
+    0,  1,  2,  3,  4,  5, 6, 7, 8, 9, 10, 11,  // 0..11: the index itself
+    11, 11, 11,                                 // 12..14
+    13, 16, 13, 13,                             // 15, 16, 17, 18
+    17, 17, 17, 17,                             // 19..22
+    19, 24, 19, 19, 19,                         // 23, 24, 25..27
+    23, 23, 23, 23,                             // 28..31
+    32, 32, 32,                                 // 32 (33, 34 unused)
 };
 
 // The engine's running state, one per plug-in instance: plain numbers and fixed tables only.

@@ -47,7 +47,8 @@ inline bool noiseCannotMoveRounding(double click) {
     constexpr uint64_t kDroppedBits = (uint64_t{1} << 29) - 1;
     constexpr uint64_t kMidpoint = uint64_t{1} << 28;
     constexpr uint64_t kReach = 64;
-    constexpr uint64_t kSmallestNormalFloat = uint64_t{1023 - 126} << 53;  // exponent, sign shifted out
+    constexpr uint64_t kSmallestNormalFloat = uint64_t{1023 - 126}
+                                              << 53;  // exponent, sign shifted out
     const uint64_t bits = std::bit_cast<uint64_t>(click);
     const uint64_t dropped = bits & kDroppedBits;
     return (bits << 1) >= kSmallestNormalFloat && dropped - (kMidpoint - kReach) > 2 * kReach;
@@ -61,8 +62,9 @@ inline float ditheredSample(DoubleNoise, double click, double scale, uint32_t ge
 
 inline float ditheredSample(ExtendedNoise, double click, double scale, uint32_t generator) {
     static_assert(LDBL_MANT_DIG == 64, "the Audio Unit noise needs 80-bit extended long double");
-    const long double noise = (static_cast<long double>(centredDither(generator)) * kNoiseExtended) *
-                              static_cast<long double>(scale);
+    const long double noise =
+        (static_cast<long double>(centredDither(generator)) * kNoiseExtended) *
+        static_cast<long double>(scale);
     const long double sum = static_cast<long double>(click) + noise;
     return static_cast<float>(static_cast<double>(sum));
 }

@@ -44,7 +44,7 @@ void renderClockBlock(ClockState& state, const BlockPlan& plan, double* left, do
 
 extern template void renderClockBlock<DoubleNoise>(ClockState&, const BlockPlan&, float*, float*,
                                                    uint32_t);
-extern template void renderClockBlock<ExtendedNoise>(ClockState&, const BlockPlan&, float*,
-                                                     float*, uint32_t);
+extern template void renderClockBlock<ExtendedNoise>(ClockState&, const BlockPlan&, float*, float*,
+                                                     uint32_t);
 
 }  // namespace tw3

@@ -38,33 +38,70 @@ void require(bool condition, const char* what) {
 
 constexpr UInt32 kParameters = 5;
 
-const Float32 kSpecialValues[] = {
-    0.0f, -0.0f, 1.0f, 0.5f, 4.0f, 4.9f, 32.0f, 33.0f, 34.0f, 35.0f, -1.0f, -0.5f, 40.0f, 240.0f,
-    240.9f, 241.0f, 16.0f, 17.0f, 1e9f, -1e9f, std::numeric_limits<Float32>::quiet_NaN(),
-    std::numeric_limits<Float32>::infinity(), -std::numeric_limits<Float32>::infinity(),
-    std::numeric_limits<Float32>::max(), std::numeric_limits<Float32>::lowest(),
-    std::numeric_limits<Float32>::denorm_min(), 2147483648.0f, -2147483904.0f};
+const Float32 kSpecialValues[] = {0.0f,
+                                  -0.0f,
+                                  1.0f,
+                                  0.5f,
+                                  4.0f,
+                                  4.9f,
+                                  32.0f,
+                                  33.0f,
+                                  34.0f,
+                                  35.0f,
+                                  -1.0f,
+                                  -0.5f,
+                                  40.0f,
+                                  240.0f,
+                                  240.9f,
+                                  241.0f,
+                                  16.0f,
+                                  17.0f,
+                                  1e9f,
+                                  -1e9f,
+                                  std::numeric_limits<Float32>::quiet_NaN(),
+                                  std::numeric_limits<Float32>::infinity(),
+                                  -std::numeric_limits<Float32>::infinity(),
+                                  std::numeric_limits<Float32>::max(),
+                                  std::numeric_limits<Float32>::lowest(),
+                                  std::numeric_limits<Float32>::denorm_min(),
+                                  2147483648.0f,
+                                  -2147483904.0f};
 
 Float32 anyFloat(FuzzedDataProvider& in) {
     if (in.ConsumeBool()) return in.PickValueInArray(kSpecialValues);
     return std::bit_cast<Float32>(in.ConsumeIntegral<uint32_t>());
 }
 
-const Float64 kSpecialRates[] = {44100.0, 48000.0, 96000.0, 192000.0, 8000.0, 0.0, -44100.0,
-                                 1.0, 1e300, std::numeric_limits<Float64>::quiet_NaN(),
+const Float64 kSpecialRates[] = {44100.0,
+                                 48000.0,
+                                 96000.0,
+                                 192000.0,
+                                 8000.0,
+                                 0.0,
+                                 -44100.0,
+                                 1.0,
+                                 1e300,
+                                 std::numeric_limits<Float64>::quiet_NaN(),
                                  std::numeric_limits<Float64>::infinity(),
                                  std::numeric_limits<Float64>::denorm_min()};
 
-const AudioUnitPropertyID kProperties[] = {
-    kAudioUnitProperty_ClassInfo,           kAudioUnitProperty_MakeConnection,
-    kAudioUnitProperty_SampleRate,          kAudioUnitProperty_ParameterList,
-    kAudioUnitProperty_ParameterInfo,       kAudioUnitProperty_StreamFormat,
-    kAudioUnitProperty_ElementCount,        kAudioUnitProperty_Latency,
-    kAudioUnitProperty_SupportedNumChannels, kAudioUnitProperty_MaximumFramesPerSlice,
-    kAudioUnitProperty_ParameterValueStrings, kAudioUnitProperty_TailTime,
-    kAudioUnitProperty_BypassEffect,        kAudioUnitProperty_LastRenderError,
-    kAudioUnitProperty_SetRenderCallback,   kAudioUnitProperty_InPlaceProcessing,
-    kAudioUnitProperty_PresentPreset};
+const AudioUnitPropertyID kProperties[] = {kAudioUnitProperty_ClassInfo,
+                                           kAudioUnitProperty_MakeConnection,
+                                           kAudioUnitProperty_SampleRate,
+                                           kAudioUnitProperty_ParameterList,
+                                           kAudioUnitProperty_ParameterInfo,
+                                           kAudioUnitProperty_StreamFormat,
+                                           kAudioUnitProperty_ElementCount,
+                                           kAudioUnitProperty_Latency,
+                                           kAudioUnitProperty_SupportedNumChannels,
+                                           kAudioUnitProperty_MaximumFramesPerSlice,
+                                           kAudioUnitProperty_ParameterValueStrings,
+                                           kAudioUnitProperty_TailTime,
+                                           kAudioUnitProperty_BypassEffect,
+                                           kAudioUnitProperty_LastRenderError,
+                                           kAudioUnitProperty_SetRenderCallback,
+                                           kAudioUnitProperty_InPlaceProcessing,
+                                           kAudioUnitProperty_PresentPreset};
 
 AudioUnitPropertyID anyProperty(FuzzedDataProvider& in) {
     if (in.ConsumeProbability<float>() < 0.9f) return in.PickValueInArray(kProperties);
@@ -157,16 +194,19 @@ CFTypeRef anyValue(FuzzedDataProvider& in, int depth = 0) {
             Float64 v = in.ConsumeFloatingPoint<Float64>();
             return CFNumberCreate(nullptr, kCFNumberFloat64Type, &v);
         }
-        case 2: return CFStringCreateWithCString(nullptr, in.ConsumeRandomLengthString(40).c_str(),
-                                                 kCFStringEncodingUTF8);
+        case 2:
+            return CFStringCreateWithCString(nullptr, in.ConsumeRandomLengthString(40).c_str(),
+                                             kCFStringEncodingUTF8);
         case 3:
         case 4: {
-            const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, 96));
+            const std::vector<uint8_t> bytes =
+                in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, 96));
             return CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()));
         }
         case 5: {
             std::vector<const void*> items;
-            for (int n = in.ConsumeIntegralInRange(0, 3); n > 0; --n) items.push_back(anyValue(in, depth + 1));
+            for (int n = in.ConsumeIntegralInRange(0, 3); n > 0; --n)
+                items.push_back(anyValue(in, depth + 1));
             CFArrayRef array =
                 CFArrayCreate(nullptr, items.data(), static_cast<CFIndex>(items.size()), nullptr);
             for (const void* item : items) CFRelease(item);
@@ -196,8 +236,8 @@ CFPropertyListRef anyClassInfo(FuzzedDataProvider& in, HostedUnit& unit) {
             const std::string xml = in.ConsumeRandomLengthString(512);
             CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()),
                                           static_cast<CFIndex>(xml.size()));
-            CFPropertyListRef tree =
-                CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
+            CFPropertyListRef tree = CFPropertyListCreateWithData(
+                nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
             CFRelease(data);
             return tree;
         }
@@ -209,9 +249,9 @@ CFPropertyListRef anyClassInfo(FuzzedDataProvider& in, HostedUnit& unit) {
                 fail("the unit's own state cannot be saved");
             }
             auto d = static_cast<CFMutableDictionaryRef>(const_cast<void*>(saved));
-            const char* keys[] = {kAUPresetVersionKey, kAUPresetTypeKey, kAUPresetSubtypeKey,
+            const char* keys[] = {kAUPresetVersionKey,      kAUPresetTypeKey, kAUPresetSubtypeKey,
                                   kAUPresetManufacturerKey, kAUPresetDataKey, kAUPresetNameKey,
-                                  kAUPresetPartKey, "renderQuality"};
+                                  kAUPresetPartKey,         "renderQuality"};
             for (int n = in.ConsumeIntegralInRange(0, 3); n > 0; --n) {
                 CFStringRef key = CFStringCreateWithCString(nullptr, in.PickValueInArray(keys),
                                                             kCFStringEncodingUTF8);
@@ -243,8 +283,8 @@ OSStatus setAnyProperty(FuzzedDataProvider& in, HostedUnit& unit, InputSource& i
             return r;
         }
         case kAudioUnitProperty_SetRenderCallback: {
-            const AURenderCallbackStruct callback{in.ConsumeBool() ? &InputSource::Callback : nullptr,
-                                                  &input};
+            const AURenderCallbackStruct callback{
+                in.ConsumeBool() ? &InputSource::Callback : nullptr, &input};
             return unit.Set(id, scope, element, callback);
         }
         case kAudioUnitProperty_MakeConnection: {
@@ -253,22 +293,24 @@ OSStatus setAnyProperty(FuzzedDataProvider& in, HostedUnit& unit, InputSource& i
             return unit.Set(id, scope, element, connection);
         }
         case kAudioUnitProperty_PresentPreset: {
-            CFStringRef name = in.ConsumeBool()
-                                   ? CFStringCreateWithCString(
-                                         nullptr, in.ConsumeRandomLengthString(64).c_str(),
-                                         kCFStringEncodingUTF8)
-                                   : nullptr;
+            CFStringRef name =
+                in.ConsumeBool()
+                    ? CFStringCreateWithCString(nullptr, in.ConsumeRandomLengthString(64).c_str(),
+                                                kCFStringEncodingUTF8)
+                    : nullptr;
             const AUPreset preset{in.ConsumeIntegral<SInt32>(), name};
             const OSStatus r = unit.Set(id, scope, element, preset);
             if (name != nullptr) CFRelease(name);
             return r;
         }
         case kAudioUnitProperty_SampleRate:
-            if (in.ConsumeBool()) return unit.Set(id, scope, element, in.PickValueInArray(kSpecialRates));
+            if (in.ConsumeBool())
+                return unit.Set(id, scope, element, in.PickValueInArray(kSpecialRates));
             break;
         default: break;
     }
-    const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, 64));
+    const std::vector<uint8_t> bytes =
+        in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, 64));
     std::vector<uint8_t> data(bytes);  // exactly the size given
     return unit.SetProperty(id, scope, element, data.empty() ? nullptr : data.data(),
                             static_cast<UInt32>(data.size()));
@@ -285,15 +327,23 @@ void getAnyProperty(FuzzedDataProvider& in, HostedUnit& unit) {
                              in.ConsumeBool() ? &writable : nullptr);
         return;
     }
-    const std::size_t sizes[] = {0, 1, 2, 4, 7, 8, sizeof(AudioStreamBasicDescription),
-                                 sizeof(AudioUnitParameterInfo), sizeof(AUPreset), 512};
+    const std::size_t sizes[] = {0,
+                                 1,
+                                 2,
+                                 4,
+                                 7,
+                                 8,
+                                 sizeof(AudioStreamBasicDescription),
+                                 sizeof(AudioUnitParameterInfo),
+                                 sizeof(AUPreset),
+                                 512};
     const std::size_t capacity = in.ConsumeBool() ? in.PickValueInArray(sizes)
                                                   : in.ConsumeIntegralInRange<std::size_t>(0, 600);
     std::vector<uint8_t> buffer(capacity, 0x5a);
     UInt32 size = static_cast<UInt32>(capacity);
     const bool noSize = in.ConsumeProbability<float>() < 0.05f;
-    const OSStatus r = unit.GetProperty(id, scope, element, buffer.empty() ? nullptr : buffer.data(),
-                                        noSize ? nullptr : &size);
+    const OSStatus r = unit.GetProperty(
+        id, scope, element, buffer.empty() ? nullptr : buffer.data(), noSize ? nullptr : &size);
     // Without a buffer the call only reports the size the value needs.
     if (r != noErr || buffer.empty()) return;
     require(size <= capacity, "a property reported more bytes than the host's buffer holds");
@@ -335,7 +385,8 @@ void scheduleAnyEvents(FuzzedDataProvider& in, HostedUnit& unit, Expected& expec
 void renderAny(FuzzedDataProvider& in, HostedUnit& unit, Float64& sampleTime, Expected& expected) {
     UInt32 frames = in.ConsumeIntegralInRange<UInt32>(0, 4200);
     if (in.ConsumeProbability<float>() < 0.03f) frames = in.ConsumeIntegral<UInt32>();
-    const UInt32 buffers = in.ConsumeProbability<float>() < 0.85f ? 2 : in.ConsumeIntegralInRange<UInt32>(0, 4);
+    const UInt32 buffers =
+        in.ConsumeProbability<float>() < 0.85f ? 2 : in.ConsumeIntegralInRange<UInt32>(0, 4);
     // Host-owned samples, sized exactly as the list says; a few buffers hand the unit a null.
     std::vector<std::vector<float>> samples(buffers);
     std::vector<uint8_t> listBytes(AudioBufferListSize(buffers == 0 ? 1 : buffers));
@@ -356,7 +407,10 @@ void renderAny(FuzzedDataProvider& in, HostedUnit& unit, Float64& sampleTime, Ex
     switch (in.ConsumeIntegralInRange(0, 3)) {
         case 0: timeStamp.mSampleTime = sampleTime; break;  // repeated
         case 1: timeStamp.mSampleTime = in.ConsumeFloatingPoint<Float64>(); break;
-        default: sampleTime += frames; timeStamp.mSampleTime = sampleTime; break;
+        default:
+            sampleTime += frames;
+            timeStamp.mSampleTime = sampleTime;
+            break;
     }
     timeStamp.mFlags = kAudioTimeStampSampleTimeValid;
     const UInt32 bus = in.ConsumeProbability<float>() < 0.9f ? 0 : in.ConsumeIntegral<UInt32>();
@@ -399,12 +453,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (op == 0) {
                 r = setAnyProperty(in, unit, input);
             } else {
-                const AudioUnitParameterID id = in.ConsumeIntegralInRange<AudioUnitParameterID>(0, 6);
-                const AudioUnitScope scope = in.ConsumeBool() ? kAudioUnitScope_Global : anyScope(in);
+                const AudioUnitParameterID id =
+                    in.ConsumeIntegralInRange<AudioUnitParameterID>(0, 6);
+                const AudioUnitScope scope =
+                    in.ConsumeBool() ? kAudioUnitScope_Global : anyScope(in);
                 const AudioUnitElement element = in.ConsumeBool() ? 0 : anyElement(in);
                 const Float32 value = anyFloat(in);
                 r = unit.SetParameter(id, scope, element, value, in.ConsumeIntegral<UInt32>());
-                if (r == noErr && scope == kAudioUnitScope_Global && element == 0 && id < kParameters) {
+                if (r == noErr && scope == kAudioUnitScope_Global && element == 0 &&
+                    id < kParameters) {
                     expected.bits[id] = std::bit_cast<uint32_t>(value);
                 }
             }

@@ -39,13 +39,31 @@ constexpr int kParameters = 5;
 constexpr VstInt32 kChunkBytes = 20;
 constexpr VstInt32 kMaxFrames = 8192;
 
-const float kSpecialValues[] = {
-    0.0f, -0.0f, 1.0f, 0.5f, 0.2f, -1.0f, 2.0f, 1.0625f, 0.9999999f, 1.0000001f,
-    std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-    std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-    std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
-    std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(), 1e30f, -1e30f,
-    8000.0f, 44100.0f, 192000.0f, 768000.0f, 1e9f};
+const float kSpecialValues[] = {0.0f,
+                                -0.0f,
+                                1.0f,
+                                0.5f,
+                                0.2f,
+                                -1.0f,
+                                2.0f,
+                                1.0625f,
+                                0.9999999f,
+                                1.0000001f,
+                                std::numeric_limits<float>::quiet_NaN(),
+                                -std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::max(),
+                                std::numeric_limits<float>::lowest(),
+                                std::numeric_limits<float>::denorm_min(),
+                                std::numeric_limits<float>::min(),
+                                1e30f,
+                                -1e30f,
+                                8000.0f,
+                                44100.0f,
+                                192000.0f,
+                                768000.0f,
+                                1e9f};
 
 float anyFloat(FuzzedDataProvider& in) {
     if (in.ConsumeBool()) return in.PickValueInArray(kSpecialValues);
@@ -66,8 +84,9 @@ float clampedOnLoad(float v) {
 
 void checkParameters(const VstInstance& vst, const Expected& expected) {
     for (int i = 0; i < kParameters; ++i) {
-        require(std::bit_cast<uint32_t>(vst.getParameter(i)) == expected.bits[static_cast<size_t>(i)],
-                "a parameter differs from the last value set or loaded");
+        require(
+            std::bit_cast<uint32_t>(vst.getParameter(i)) == expected.bits[static_cast<size_t>(i)],
+            "a parameter differs from the last value set or loaded");
     }
 }
 
@@ -143,7 +162,8 @@ void setChunk(FuzzedDataProvider& in, const VstInstance& vst, Expected& expected
     if (declared >= kChunkBytes) {
         for (int i = 0; i < kParameters; ++i) {
             uint32_t bits = 0;
-            for (int b = 0; b < 4; ++b) bits |= static_cast<uint32_t>(copy[static_cast<size_t>(4 * i + b)]) << (8 * b);
+            for (int b = 0; b < 4; ++b)
+                bits |= static_cast<uint32_t>(copy[static_cast<size_t>(4 * i + b)]) << (8 * b);
             expected.bits[static_cast<size_t>(i)] =
                 std::bit_cast<uint32_t>(clampedOnLoad(std::bit_cast<float>(bits)));
         }
@@ -198,8 +218,8 @@ bool writesText(VstInt32 opcode) {
 bool dispatch(FuzzedDataProvider& in, const VstInstance& vst, Expected& expected) {
     VstInt32 opcode = in.ConsumeIntegralInRange<VstInt32>(0, effGetNumMidiOutputChannels + 2);
     if (in.ConsumeProbability<float>() < 0.02f) opcode = in.ConsumeIntegral<VstInt32>();
-    const VstInt32 index =
-        in.ConsumeBool() ? in.ConsumeIntegralInRange<VstInt32>(-2, 7) : in.ConsumeIntegral<VstInt32>();
+    const VstInt32 index = in.ConsumeBool() ? in.ConsumeIntegralInRange<VstInt32>(-2, 7)
+                                            : in.ConsumeIntegral<VstInt32>();
     VstIntPtr value = in.ConsumeIntegral<VstIntPtr>();
     const float opt = anyFloat(in);
 
@@ -212,8 +232,8 @@ bool dispatch(FuzzedDataProvider& in, const VstInstance& vst, Expected& expected
         case effString2Parameter: {
             std::vector<char> text = anyText(in);
             if (opcode == effSetProgramName) {
-                expected.programName.assign(text.data(), std::min<size_t>(std::strlen(text.data()),
-                                                                          kVstMaxProgNameLen));
+                expected.programName.assign(
+                    text.data(), std::min<size_t>(std::strlen(text.data()), kVstMaxProgNameLen));
             }
             vst.dispatch(opcode, index, value, text.data(), opt);
             return true;

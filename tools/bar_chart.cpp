@@ -73,9 +73,9 @@ std::string drawBarChart(const BarLayout& bar, const std::vector<double>& wavefo
         svg << "<line x1=\"" << number(x) << "\" y1=\"" << kWaveTop << "\" x2=\"" << number(x)
             << "\" y2=\"" << kAxisY << "\" stroke=\"" << (pulse.groupStart ? "#555" : "#bbb")
             << "\" stroke-width=\"" << (pulse.groupStart ? 1.5 : 1.0) << "\"/>\n";
-        svg << "<text x=\"" << number(x + 3.0) << "\" y=\"" << kLevelTop - 6.0
-            << "\" fill=\"#333\"" << (pulse.groupStart ? " font-weight=\"bold\"" : "") << ">"
-            << pulse.pulse << "</text>\n";
+        svg << "<text x=\"" << number(x + 3.0) << "\" y=\"" << kLevelTop - 6.0 << "\" fill=\"#333\""
+            << (pulse.groupStart ? " font-weight=\"bold\"" : "") << ">" << pulse.pulse
+            << "</text>\n";
     }
 
     // Waveform: the lowest and highest sample of each column, as one closed outline.

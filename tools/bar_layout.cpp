@@ -23,8 +23,8 @@ BarLayout describeBar(const ClockSettings& settings, double sampleRate) {
         bool groupStart = pulse == 1;
         for (int m = 0; m < marks.markCount; ++m) groupStart |= marks.marks[m].pulse == pulse;
         const double level = plan.flavor * state.accent[pulse] + (1.0 - plan.flavor);
-        bar.pulses.push_back(PulseMark{pulse, (pulse - 1) * bar.pulseFrames, state.onset[pulse],
-                                       level, groupStart});
+        bar.pulses.push_back(
+            PulseMark{pulse, (pulse - 1) * bar.pulseFrames, state.onset[pulse], level, groupStart});
     }
     return bar;
 }

@@ -60,8 +60,8 @@ std::optional<double> displayedNumber(const std::string& text) {
     return value;
 }
 
-std::optional<DisplayMatch> findDisplayedValue(HostedEffect& effect, VstInt32 index,
-                                               double wanted, std::string& refusal) {
+std::optional<DisplayMatch> findDisplayedValue(HostedEffect& effect, VstInt32 index, double wanted,
+                                               std::string& refusal) {
     const float before = effect.parameter(index);
     const uint32_t first = firstReaching(effect, index, wanted, false);
     const uint32_t beyond = firstReaching(effect, index, wanted, true);

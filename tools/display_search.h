@@ -26,7 +26,7 @@ std::optional<double> displayedNumber(const std::string& text);
 // number (safe from rounding on either side) and its lowest value for a fraction (nearest to the
 // number asked for). Leaves the parameter at the value found, or as it was when none is found,
 // and then explains in `refusal` what the plug-in can show instead.
-std::optional<DisplayMatch> findDisplayedValue(HostedEffect& effect, VstInt32 index,
-                                               double wanted, std::string& refusal);
+std::optional<DisplayMatch> findDisplayedValue(HostedEffect& effect, VstInt32 index, double wanted,
+                                               std::string& refusal);
 
 }  // namespace tw3::render

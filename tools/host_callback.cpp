@@ -25,8 +25,7 @@ void attachHostContext(AEffect* effect, HostContext* context) {
 VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 /*index*/,
                                    VstIntPtr /*value*/, void* /*ptr*/, float /*opt*/) {
     switch (opcode) {
-        case audioMasterVersion:
-            return kHostVstVersion;
+        case audioMasterVersion: return kHostVstVersion;
         case audioMasterGetSampleRate: {
             const HostContext* context = contextOf(effect);
             return context != nullptr ? static_cast<VstIntPtr>(std::lround(context->sampleRate))
@@ -36,8 +35,7 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 /*
             const HostContext* context = contextOf(effect);
             return context != nullptr ? context->blockSize : 0;
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 

@@ -13,7 +13,10 @@
 
 namespace tw3::render {
 
-enum class Precision { Single, Double };
+enum class Precision {
+    Single,
+    Double
+};
 
 class HostedEffect {
 public:

@@ -49,8 +49,8 @@ void printCountTable(std::ostream& out, bool markdown) {
             std::snprintf(line, sizeof line, "| %d | %d | %s | %s |\n", pattern.index,
                           pattern.pulses, grouping.c_str(), levels.c_str());
         } else {
-            std::snprintf(line, sizeof line, "%5d  %6d  %-14s  %s\n", pattern.index,
-                          pattern.pulses, grouping.c_str(), levels.c_str());
+            std::snprintf(line, sizeof line, "%5d  %6d  %-14s  %s\n", pattern.index, pattern.pulses,
+                          grouping.c_str(), levels.c_str());
         }
         out << line;
     }
@@ -90,9 +90,9 @@ BarLayout currentBar(const HostedEffect& effect, double sampleRate, const char* 
     }
     BarLayout layout = describeBar(bar->settings, sampleRate);
     if (static_cast<int>(layout.pulses.size()) != bar->pulsesPerBar) {
-        throw std::runtime_error(std::string("cannot ") + purpose + ": the plug-in's Count label (" +
-                                 std::to_string(bar->pulsesPerBar) +
-                                 " pulses) differs from the documented count map");
+        throw std::runtime_error(
+            std::string("cannot ") + purpose + ": the plug-in's Count label (" +
+            std::to_string(bar->pulsesPerBar) + " pulses) differs from the documented count map");
     }
     return layout;
 }
@@ -104,15 +104,16 @@ void drawChart(const PluginLibrary& library, const HostedEffect& rendered,
 
     // A fresh instance with the same values plays the bar from its first pulse on.
     HostedEffect fresh(library);
-    for (VstInt32 i = 0; i < rendered.numParams(); ++i) fresh.setParameter(i, rendered.parameter(i));
+    for (VstInt32 i = 0; i < rendered.numParams(); ++i)
+        fresh.setParameter(i, rendered.parameter(i));
     const int64_t barFrames = bar.pulseFrames * static_cast<int64_t>(bar.pulses.size());
     std::vector<double> samples =
         renderFirstChannel(fresh, bar.firstDownbeat + barFrames, rate, options.blockSize);
     samples.erase(samples.begin(), samples.begin() + bar.firstDownbeat);
 
-    const ChartText text{rendered.effectName() + ": one bar at " +
-                             std::to_string(options.sampleRate) + " Hz",
-                         settingsLine(rendered)};
+    const ChartText text{
+        rendered.effectName() + ": one bar at " + std::to_string(options.sampleRate) + " Hz",
+        settingsLine(rendered)};
     writeWholeFile(options.chart, drawBarChart(bar, samples, rate, text));
 }
 
@@ -147,8 +148,7 @@ int run(const RenderOptions& options) {
         const Precision precision = options.precision;
         if (!effect.canRender(precision)) {
             std::cerr << "tockwhirl3-render: the plug-in cannot render in "
-                      << (precision == Precision::Double ? "double" : "single")
-                      << " precision\n";
+                      << (precision == Precision::Double ? "double" : "single") << " precision\n";
             return kExitFailure;
         }
 
@@ -161,8 +161,8 @@ int run(const RenderOptions& options) {
             if (options.seconds) {
                 frames = std::llround(*options.seconds * rate);
                 if (const auto bar = displayedBar(effect); bar && bar->pulsesPerBar > 0) {
-                    barFrames = pulseFramesOf(describeBar(bar->settings, rate).period) *
-                                bar->pulsesPerBar;
+                    barFrames =
+                        pulseFramesOf(describeBar(bar->settings, rate).period) * bar->pulsesPerBar;
                 }
             } else {
                 const BarLayout bar = currentBar(effect, rate, "measure bars");
@@ -180,19 +180,19 @@ int run(const RenderOptions& options) {
             const double seconds = static_cast<double>(frames) / rate;
             const double peakDb = peak > 0.0 ? 20.0 * std::log10(peak) : -HUGE_VAL;
             if (barFrames > 0) {
-                std::snprintf(summary, sizeof summary,
-                              "Wrote %s: %lld frames, %.3f bars, %.3f s, peak %.6f (%.2f dBFS)\n",
-                              writer.toStandardOutput() ? "standard output"
-                                                        : options.output.c_str(),
-                              static_cast<long long>(frames),
-                              static_cast<double>(frames) / static_cast<double>(barFrames),
-                              seconds, peak, peakDb);
+                std::snprintf(
+                    summary, sizeof summary,
+                    "Wrote %s: %lld frames, %.3f bars, %.3f s, peak %.6f (%.2f dBFS)\n",
+                    writer.toStandardOutput() ? "standard output" : options.output.c_str(),
+                    static_cast<long long>(frames),
+                    static_cast<double>(frames) / static_cast<double>(barFrames), seconds, peak,
+                    peakDb);
             } else {
-                std::snprintf(summary, sizeof summary,
-                              "Wrote %s: %lld frames, %.3f s, peak %.6f (%.2f dBFS)\n",
-                              writer.toStandardOutput() ? "standard output"
-                                                        : options.output.c_str(),
-                              static_cast<long long>(frames), seconds, peak, peakDb);
+                std::snprintf(
+                    summary, sizeof summary,
+                    "Wrote %s: %lld frames, %.3f s, peak %.6f (%.2f dBFS)\n",
+                    writer.toStandardOutput() ? "standard output" : options.output.c_str(),
+                    static_cast<long long>(frames), seconds, peak, peakDb);
             }
             report << summary;
         }

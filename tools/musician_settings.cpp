@@ -101,14 +101,13 @@ void printEffectReport(std::ostream& out, const HostedEffect& effect, const std:
     out << "Plug-in:  " << effect.effectName() << " (" << path << ")\n"
         << "Vendor:   " << effect.vendorString() << '\n'
         << "Product:  " << effect.productString() << '\n'
-        << "ID:       " << idText << ", " << effect.numInputs() << " in, "
-        << effect.numOutputs() << " out, " << effect.numParams() << " parameters\n";
+        << "ID:       " << idText << ", " << effect.numInputs() << " in, " << effect.numOutputs()
+        << " out, " << effect.numParams() << " parameters\n";
     for (VstInt32 i = 0; i < effect.numParams(); ++i) {
         char line[160];
         std::snprintf(line, sizeof line, "  %2d  %-10s %10s %-8s (%.9g)\n", static_cast<int>(i),
                       effect.parameterName(i).c_str(), effect.parameterDisplay(i).c_str(),
-                      effect.parameterLabel(i).c_str(),
-                      static_cast<double>(effect.parameter(i)));
+                      effect.parameterLabel(i).c_str(), static_cast<double>(effect.parameter(i)));
         out << line;
     }
 }

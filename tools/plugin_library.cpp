@@ -31,7 +31,8 @@ PluginLibrary::PluginLibrary(const std::string& path) : path_(path) {
     if (symbol == nullptr) {
         dlclose(handle_);
         handle_ = nullptr;
-        throw PluginLoadError(path + " is not a VST 2.4 plug-in: it exports no VSTPluginMain entry");
+        throw PluginLoadError(path +
+                              " is not a VST 2.4 plug-in: it exports no VSTPluginMain entry");
     }
     // POSIX guarantees that an object pointer from dlsym converts to a function pointer.
     entry_ = reinterpret_cast<VstPluginMainProc>(symbol);

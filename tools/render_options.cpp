@@ -34,8 +34,7 @@ std::string parseRawParameter(const std::string& text, std::pair<int, float>& pa
     }
     char* stop = nullptr;
     const double value = std::strtod(valueText.c_str(), &stop);
-    if (valueText.empty() || *stop != '\0' || !std::isfinite(value) || value < 0.0 ||
-        value > 1.0) {
+    if (valueText.empty() || *stop != '\0' || !std::isfinite(value) || value < 0.0 || value > 1.0) {
         return "--param " + text + ": the value must be a normalised number from 0 to 1";
     }
     parsed = {index, static_cast<float>(value)};
@@ -83,9 +82,10 @@ std::optional<int> parseRenderOptions(int argc, char** argv, RenderOptions& opti
         ->type_name("X")
         ->group(settings);
     std::vector<std::string> rawTexts;
-    app.add_option("--param", rawTexts,
-                   "Set parameter INDEX to a raw normalised VALUE (0-1), before the settings above; "
-                   "may be repeated")
+    app.add_option(
+           "--param", rawTexts,
+           "Set parameter INDEX to a raw normalised VALUE (0-1), before the settings above; "
+           "may be repeated")
         ->type_name("INDEX=VALUE")
         ->allow_extra_args(false)
         ->group(settings);

@@ -64,8 +64,8 @@ double renderToWriter(HostedEffect& effect, SoundFileWriter& writer, int64_t fra
     return renderBlocks<float>(effect, &writer, nullptr, frames, format.blockSize);
 }
 
-std::vector<double> renderFirstChannel(HostedEffect& effect, int64_t frames,
-                                       double sampleRate, VstInt32 blockSize) {
+std::vector<double> renderFirstChannel(HostedEffect& effect, int64_t frames, double sampleRate,
+                                       VstInt32 blockSize) {
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(frames));
     effect.prepare(sampleRate, blockSize, Precision::Double);

@@ -23,7 +23,7 @@ double renderToWriter(HostedEffect& effect, SoundFileWriter& writer, int64_t fra
                       const RenderFormat& format);
 
 // Renders `frames` frames in double precision and returns the first output channel.
-std::vector<double> renderFirstChannel(HostedEffect& effect, int64_t frames,
-                                       double sampleRate, VstInt32 blockSize);
+std::vector<double> renderFirstChannel(HostedEffect& effect, int64_t frames, double sampleRate,
+                                       VstInt32 blockSize);
 
 }  // namespace tw3::render

@@ -20,9 +20,9 @@ public:
 };
 
 // The libsndfile format for a file name: the container from its ending (WAV without one), and
-// the sample format from the precision where the container can hold floats: 32-bit float for single, 64-bit float for
-// double precision; otherwise 24-bit integer PCM (FLAC), or the container's own coding (Ogg).
-// Throws OutputError for an ending libsndfile cannot write.
+// the sample format from the precision where the container can hold floats: 32-bit float for
+// single, 64-bit float for double precision; otherwise 24-bit integer PCM (FLAC), or the
+// container's own coding (Ogg). Throws OutputError for an ending libsndfile cannot write.
 int soundFileFormat(const std::string& path, Precision precision, int channels, int sampleRate);
 
 class SoundFileWriter {

@@ -28,7 +28,8 @@ T Load(const void* inData) {
 }
 
 UInt32 EventStart(const AudioUnitParameterEvent& event) {
-    if (event.eventType == kParameterEvent_Immediate) return event.eventValues.immediate.bufferOffset;
+    if (event.eventType == kParameterEvent_Immediate)
+        return event.eventValues.immediate.bufferOffset;
     return event.eventValues.ramp.startBufferOffset < 0
                ? 0u
                : static_cast<UInt32>(event.eventValues.ramp.startBufferOffset);
@@ -78,14 +79,10 @@ void AUBase::CreateElements() {
 
 AUScope* AUBase::GetScope(AudioUnitScope inScope) {
     switch (inScope) {
-        case kAudioUnitScope_Global:
-            return &mGlobalScope;
-        case kAudioUnitScope_Input:
-            return &mInputScope;
-        case kAudioUnitScope_Output:
-            return &mOutputScope;
-        default:
-            return nullptr;
+        case kAudioUnitScope_Global: return &mGlobalScope;
+        case kAudioUnitScope_Input: return &mInputScope;
+        case kAudioUnitScope_Output: return &mOutputScope;
+        default: return nullptr;
     }
 }
 
@@ -192,9 +189,7 @@ OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScop
             outDataSize = sizeof(CFArrayRef);
             return noErr;
         }
-        case kAudioUnitProperty_ElementCount:
-            outDataSize = sizeof(UInt32);
-            return noErr;
+        case kAudioUnitProperty_ElementCount: outDataSize = sizeof(UInt32); return noErr;
         case kAudioUnitProperty_Latency:
             if (!global) return kAudioUnitErr_InvalidScope;
             outDataSize = sizeof(Float64);
@@ -225,8 +220,7 @@ OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScop
             outDataSize = sizeof(AUPreset);
             outWritable = true;
             return noErr;
-        default:
-            return GetPropertyInfo(inID, inScope, inElement, outDataSize, outWritable);
+        default: return GetPropertyInfo(inID, inScope, inElement, outDataSize, outWritable);
     }
 }
 
@@ -281,12 +275,8 @@ OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope in
             Store(outData, scope == nullptr ? 0u : scope->GetNumberOfElements());
             return noErr;
         }
-        case kAudioUnitProperty_Latency:
-            Store(outData, GetLatency());
-            return noErr;
-        case kAudioUnitProperty_TailTime:
-            Store(outData, GetTailTime());
-            return noErr;
+        case kAudioUnitProperty_Latency: Store(outData, GetLatency()); return noErr;
+        case kAudioUnitProperty_TailTime: Store(outData, GetTailTime()); return noErr;
         case kAudioUnitProperty_SupportedNumChannels: {
             const AUChannelInfo* table = nullptr;
             const UInt32 entries = SupportedNumChannels(&table);
@@ -301,10 +291,10 @@ OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope in
             mLastRenderError = noErr;
             return noErr;
         case kAudioUnitProperty_PresentPreset:
-            Store(outData, AUPreset{mPresetNumber, static_cast<CFStringRef>(CFRetain(mPresetName))});
+            Store(outData,
+                  AUPreset{mPresetNumber, static_cast<CFStringRef>(CFRetain(mPresetName))});
             return noErr;
-        default:
-            return GetProperty(inID, inScope, inElement, outData);
+        default: return GetProperty(inID, inScope, inElement, outData);
     }
 }
 
@@ -319,8 +309,7 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope in
     if (inDataSize != size) return kAudioUnitErr_InvalidPropertyValue;
 
     switch (inID) {
-        case kAudioUnitProperty_ClassInfo:
-            return RestoreState(Load<CFPropertyListRef>(inData));
+        case kAudioUnitProperty_ClassInfo: return RestoreState(Load<CFPropertyListRef>(inData));
         case kAudioUnitProperty_MakeConnection:
             Input(inElement)->SetConnection(Load<AudioUnitConnection>(inData));
             return noErr;
@@ -360,8 +349,7 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope in
             SetPresetName(preset.presetName);
             return noErr;
         }
-        default:
-            return SetProperty(inID, inScope, inElement, inData, inDataSize);
+        default: return SetProperty(inID, inScope, inElement, inData, inDataSize);
     }
 }
 
@@ -385,8 +373,8 @@ bool AUBase::ValidFormat(AudioUnitScope, AudioUnitElement,
         kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
     return format.mFormatID == kAudioFormatLinearPCM &&
            (format.mFormatFlags & kRequired) == kRequired &&
-           (format.mFormatFlags & (kAudioFormatFlagIsBigEndian | kAudioFormatFlagIsSignedInteger)) ==
-               0 &&
+           (format.mFormatFlags &
+            (kAudioFormatFlagIsBigEndian | kAudioFormatFlagIsSignedInteger)) == 0 &&
            format.mBitsPerChannel == 32 && format.mBytesPerFrame == 4 &&
            format.mBytesPerPacket == 4 && format.mFramesPerPacket == 1 &&
            format.mChannelsPerFrame >= 1 && format.mChannelsPerFrame <= kMaxChannelsPerElement &&
@@ -435,8 +423,7 @@ OSStatus AUBase::GetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
 }
 
 OSStatus AUBase::SetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
-                              AudioUnitElement inElement, AudioUnitParameterValue inValue,
-                              UInt32) {
+                              AudioUnitElement inElement, AudioUnitParameterValue inValue, UInt32) {
     if (!IsKnownScope(inScope)) return kAudioUnitErr_InvalidScope;
     AUElement* element = GetElement(inScope, inElement);
     if (element == nullptr) return kAudioUnitErr_InvalidElement;

@@ -39,8 +39,7 @@ public:
     virtual OSStatus GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
                                  AudioUnitElement inElement, void* outData);
     virtual OSStatus SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                 AudioUnitElement inElement, const void* inData,
-                                 UInt32 inDataSize);
+                                 AudioUnitElement inElement, const void* inData, UInt32 inDataSize);
 
     virtual OSStatus GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
                                       AudioUnitParameterInfo& outParameterInfo);
@@ -85,8 +84,7 @@ public:
     OSStatus DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
                                  AudioUnitElement inElement, void* outData);
     OSStatus DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                 AudioUnitElement inElement, const void* inData,
-                                 UInt32 inDataSize);
+                                 AudioUnitElement inElement, const void* inData, UInt32 inDataSize);
     OSStatus ScheduleParameter(const AudioUnitParameterEvent* inEvents, UInt32 inNumEvents);
 
     static ComponentResult ComponentEntryDispatch(ComponentParameters* params, AUBase* This);

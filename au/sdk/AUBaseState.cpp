@@ -88,9 +88,8 @@ bool ParseParameterData(const UInt8* bytes, std::size_t length, std::vector<Save
 OSStatus AUBase::SaveState(CFPropertyListRef* outData) {
     if (outData == nullptr) return kAudio_ParamError;
     const ComponentDescription description = GetComponentDescription();
-    CFHolder state(CFDictionaryCreateMutable(kCFAllocatorDefault, 0,
-                                                   &kCFTypeDictionaryKeyCallBacks,
-                                                   &kCFTypeDictionaryValueCallBacks));
+    CFHolder state(CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                             &kCFTypeDictionaryValueCallBacks));
     auto dictionary = static_cast<CFMutableDictionaryRef>(const_cast<void*>(state.Get()));
 
     SetNumber(dictionary, CFSTR(kAUPresetVersionKey), kCurrentSavedStateVersion);

@@ -25,17 +25,12 @@ std::size_t ArgumentCount(SInt16 selector) {
         case kAudioUnitGetPropertySelect:
         case kAudioUnitSetPropertySelect:
         case kAudioUnitSetParameterSelect:
-        case kAudioUnitRenderSelect:
-            return 5;
-        case kAudioUnitGetParameterSelect:
-            return 4;
+        case kAudioUnitRenderSelect: return 5;
+        case kAudioUnitGetParameterSelect: return 4;
         case kAudioUnitResetSelect:
-        case kAudioUnitScheduleParametersSelect:
-            return 2;
-        case kComponentCanDoSelect:
-            return 1;
-        default:
-            return 0;
+        case kAudioUnitScheduleParametersSelect: return 2;
+        case kComponentCanDoSelect: return 1;
+        default: return 0;
     }
 }
 
@@ -54,10 +49,8 @@ bool CanDo(SInt16 selector) {
         case kAudioUnitSetParameterSelect:
         case kAudioUnitResetSelect:
         case kAudioUnitRenderSelect:
-        case kAudioUnitScheduleParametersSelect:
-            return true;
-        default:
-            return false;
+        case kAudioUnitScheduleParametersSelect: return true;
+        default: return false;
     }
 }
 
@@ -68,15 +61,11 @@ ComponentResult AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBa
     if (!args.Complete()) return paramErr;
 
     switch (params->what) {
-        case kComponentCanDoSelect:
-            return CanDo(args.At<SInt16>(0)) ? 1 : 0;
+        case kComponentCanDoSelect: return CanDo(args.At<SInt16>(0)) ? 1 : 0;
 
-        case kAudioUnitInitializeSelect:
-            return This->DoInitialize();
+        case kAudioUnitInitializeSelect: return This->DoInitialize();
 
-        case kAudioUnitUninitializeSelect:
-            This->DoCleanup();
-            return noErr;
+        case kAudioUnitUninitializeSelect: This->DoCleanup(); return noErr;
 
         case kAudioUnitGetPropertyInfoSelect: {
             UInt32 size = 0;
@@ -99,7 +88,8 @@ ComponentResult AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBa
             if (ioSize == nullptr) return paramErr;
             UInt32 size = 0;
             bool writable = false;
-            const OSStatus known = This->DispatchGetPropertyInfo(id, scope, element, size, writable);
+            const OSStatus known =
+                This->DispatchGetPropertyInfo(id, scope, element, size, writable);
             if (known != noErr) return known;
             if (outData == nullptr) {
                 *ioSize = size;
@@ -114,23 +104,21 @@ ComponentResult AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBa
         case kAudioUnitSetPropertySelect: {
             const void* inData = args.At<const void*>(3);
             if (inData == nullptr) return kAudioUnitErr_InvalidPropertyValue;
-            return This->DispatchSetProperty(args.At<AudioUnitPropertyID>(0),
-                                             args.At<AudioUnitScope>(1),
-                                             args.At<AudioUnitElement>(2), inData,
-                                             args.At<UInt32>(4));
+            return This->DispatchSetProperty(
+                args.At<AudioUnitPropertyID>(0), args.At<AudioUnitScope>(1),
+                args.At<AudioUnitElement>(2), inData, args.At<UInt32>(4));
         }
 
         case kAudioUnitGetParameterSelect: {
             auto* outValue = args.At<AudioUnitParameterValue*>(3);
             if (outValue == nullptr) return paramErr;
-            return This->GetParameter(args.At<AudioUnitParameterID>(0),
-                                      args.At<AudioUnitScope>(1), args.At<AudioUnitElement>(2),
-                                      *outValue);
+            return This->GetParameter(args.At<AudioUnitParameterID>(0), args.At<AudioUnitScope>(1),
+                                      args.At<AudioUnitElement>(2), *outValue);
         }
 
         case kAudioUnitSetParameterSelect:
-            return This->SetParameter(args.At<AudioUnitParameterID>(0),
-                                      args.At<AudioUnitScope>(1), args.At<AudioUnitElement>(2),
+            return This->SetParameter(args.At<AudioUnitParameterID>(0), args.At<AudioUnitScope>(1),
+                                      args.At<AudioUnitElement>(2),
                                       args.At<AudioUnitParameterValue>(3), args.At<UInt32>(4));
 
         case kAudioUnitScheduleParametersSelect:
@@ -149,7 +137,6 @@ ComponentResult AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBa
                                   *ioData);
         }
 
-        default:
-            return ComponentBase::ComponentEntryDispatch(params, This);
+        default: return ComponentBase::ComponentEntryDispatch(params, This);
     }
 }

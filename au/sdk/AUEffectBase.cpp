@@ -136,8 +136,8 @@ OSStatus AUEffectBase::ProcessScheduledSlice(void* inUserData, UInt32 inStartFra
     auto& flags = *static_cast<AudioUnitRenderActionFlags*>(inUserData);
     alignas(AudioBufferList) std::byte inStorage[AudioBufferListSize(kMaxChannelsPerElement)];
     alignas(AudioBufferList) std::byte outStorage[AudioBufferListSize(kMaxChannelsPerElement)];
-    const AudioBufferList& in = SliceOf(Input(0)->GetBufferList(), inStartFrameInBuffer,
-                                        inSliceFramesToProcess, inStorage);
+    const AudioBufferList& in =
+        SliceOf(Input(0)->GetBufferList(), inStartFrameInBuffer, inSliceFramesToProcess, inStorage);
     AudioBufferList& out = SliceOf(Output(0)->GetBufferList(), inStartFrameInBuffer,
                                    inSliceFramesToProcess, outStorage);
     return ProcessBufferLists(flags, in, out, inSliceFramesToProcess);

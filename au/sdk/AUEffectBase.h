@@ -32,8 +32,8 @@ public:
 
     // The effect's work for one slice; the input has been pulled and the output prepared.
     virtual OSStatus ProcessBufferLists(AudioUnitRenderActionFlags& ioActionFlags,
-                                        const AudioBufferList& inBuffer,
-                                        AudioBufferList& outBuffer, UInt32 inFramesToProcess);
+                                        const AudioBufferList& inBuffer, AudioBufferList& outBuffer,
+                                        UInt32 inFramesToProcess);
 
     // Global-scope parameters by ID, as the effect stores them.
     using AUBase::GetParameter;

@@ -127,9 +127,7 @@ void AUScope::Initialize(AudioUnitScope scope, UInt32 elementCount) {
             case kAudioUnitScope_Output:
                 mElements.push_back(std::make_unique<AUOutputElement>());
                 break;
-            default:
-                mElements.push_back(std::make_unique<AUElement>());
-                break;
+            default: mElements.push_back(std::make_unique<AUElement>()); break;
         }
     }
 }

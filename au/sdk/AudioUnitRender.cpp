@@ -14,10 +14,10 @@ OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* ioActionFla
     request.head.what = kAudioUnitRenderSelect;
     request.head.paramSize = static_cast<UInt8>(kCount * sizeof(long));
     long* slots = ComponentParameterSlots(&request.head);
-    const long values[kCount] = {
-        reinterpret_cast<long>(ioActionFlags), reinterpret_cast<long>(inTimeStamp),
-        static_cast<long>(inOutputBusNumber), static_cast<long>(inNumberFrames),
-        reinterpret_cast<long>(ioData)};
+    const long values[kCount] = {reinterpret_cast<long>(ioActionFlags),
+                                 reinterpret_cast<long>(inTimeStamp),
+                                 static_cast<long>(inOutputBusNumber),
+                                 static_cast<long>(inNumberFrames), reinterpret_cast<long>(ioData)};
     for (std::size_t i = 0; i < kCount; ++i) slots[ComponentParameterSlot(i, kCount)] = values[i];
 #if defined(__LP64__) || defined(_LP64)
     slots[0] = reinterpret_cast<long>(unit);

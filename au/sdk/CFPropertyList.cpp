@@ -21,8 +21,8 @@ using CFPtr = std::unique_ptr<const void, CFDeleter>;
 plist_t toPlist(CFTypeRef object) {
     const CFTypeID type = CFGetTypeID(object);
     if (type == CFStringGetTypeID()) {
-        return plist_new_string(CFStringGetCStringPtr(static_cast<CFStringRef>(object),
-                                                      kCFStringEncodingUTF8));
+        return plist_new_string(
+            CFStringGetCStringPtr(static_cast<CFStringRef>(object), kCFStringEncodingUTF8));
     }
     if (type == CFNumberGetTypeID()) {
         auto number = static_cast<CFNumberRef>(object);
@@ -59,8 +59,8 @@ plist_t toPlist(CFTypeRef object) {
         CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
         PlistPtr node(plist_new_dict());
         for (std::size_t i = 0; i < count; ++i) {
-            const char* key = CFStringGetCStringPtr(static_cast<CFStringRef>(keys[i]),
-                                                    kCFStringEncodingUTF8);
+            const char* key =
+                CFStringGetCStringPtr(static_cast<CFStringRef>(keys[i]), kCFStringEncodingUTF8);
             plist_t item = key == nullptr ? nullptr : toPlist(values[i]);
             if (item == nullptr) return nullptr;
             plist_dict_set_item(node.get(), key, item);
@@ -75,8 +75,8 @@ CFTypeRef fromPlist(plist_t node) {
         case PLIST_STRING: {
             char* text = nullptr;
             plist_get_string_val(node, &text);
-            CFTypeRef s = CFStringCreateWithCString(kCFAllocatorDefault, text,
-                                                    kCFStringEncodingUTF8);
+            CFTypeRef s =
+                CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
             std::free(text);
             return s;
         }
@@ -123,8 +123,8 @@ CFTypeRef fromPlist(plist_t node) {
                 plist_t item = nullptr;
                 plist_dict_next_item(node, it, &key, &item);
                 if (item == nullptr) break;
-                CFPtr keyString(CFStringCreateWithCString(kCFAllocatorDefault, key,
-                                                          kCFStringEncodingUTF8));
+                CFPtr keyString(
+                    CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8));
                 std::free(key);
                 CFPtr value(fromPlist(item));
                 if (keyString == nullptr || value == nullptr) {
@@ -138,8 +138,7 @@ CFTypeRef fromPlist(plist_t node) {
             std::free(it);
             return dictionary.release();
         }
-        default:
-            return nullptr;
+        default: return nullptr;
     }
 }
 

@@ -21,9 +21,7 @@ ComponentResult ComponentBase::ComponentEntryDispatch(ComponentParameters* param
             if (instance != nullptr) SetComponentInstanceStorage(instance, nullptr);
             return noErr;
         }
-        case kComponentVersionSelect:
-            return This->Version();
-        default:
-            return badComponentSelector;
+        case kComponentVersionSelect: return This->Version();
+        default: return badComponentSelector;
     }
 }

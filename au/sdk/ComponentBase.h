@@ -38,8 +38,7 @@ public:
     ComponentDescription GetComponentDescription() const;
 
     // Close and version; anything else is not a selector of a bare component.
-    static ComponentResult ComponentEntryDispatch(ComponentParameters* params,
-                                                  ComponentBase* This);
+    static ComponentResult ComponentEntryDispatch(ComponentParameters* params, ComponentBase* This);
 
 private:
     ComponentInstance mComponentInstance;

@@ -54,11 +54,13 @@ inline constexpr std::size_t AudioBufferListSize(UInt32 buffers) {
 // Entry `index` of a list, which may hold more buffers than the one declared.
 inline AudioBuffer& AudioBufferAt(AudioBufferList& list, UInt32 index) {
     return *(reinterpret_cast<AudioBuffer*>(reinterpret_cast<char*>(&list) +
-                                            offsetof(AudioBufferList, mBuffers)) + index);
+                                            offsetof(AudioBufferList, mBuffers)) +
+             index);
 }
 inline const AudioBuffer& AudioBufferAt(const AudioBufferList& list, UInt32 index) {
     return *(reinterpret_cast<const AudioBuffer*>(reinterpret_cast<const char*>(&list) +
-                                                  offsetof(AudioBufferList, mBuffers)) + index);
+                                                  offsetof(AudioBufferList, mBuffers)) +
+             index);
 }
 
 struct SMPTETime {

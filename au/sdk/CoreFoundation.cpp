@@ -77,13 +77,12 @@ void destroy(CFTypeRef object) {
             delete d;
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
 std::vector<std::pair<CFTypeRef, CFTypeRef>>::iterator findEntry(CFMutableDictionaryRef d,
-                                                                   const void* key) {
+                                                                 const void* key) {
     auto it = d->entries.begin();
     for (; it != d->entries.end(); ++it) {
         if (CFEqual(it->first, key)) break;
@@ -126,8 +125,7 @@ Boolean CFEqual(CFTypeRef a, CFTypeRef b) {
         }
         case kCFStandInDataTypeID:
             return static_cast<CFDataRef>(a)->bytes == static_cast<CFDataRef>(b)->bytes;
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -181,21 +179,15 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value)
             n->integer = v;
             break;
         }
-        case kCFNumberSInt64Type:
-            std::memcpy(&n->integer, value, sizeof n->integer);
-            break;
+        case kCFNumberSInt64Type: std::memcpy(&n->integer, value, sizeof n->integer); break;
         case kCFNumberFloat32Type: {
             Float32 v;
             std::memcpy(&v, value, sizeof v);
             n->real = static_cast<Float64>(v);
             break;
         }
-        case kCFNumberFloat64Type:
-            std::memcpy(&n->real, value, sizeof n->real);
-            break;
-        default:
-            delete n;
-            return nullptr;
+        case kCFNumberFloat64Type: std::memcpy(&n->real, value, sizeof n->real); break;
+        default: delete n; return nullptr;
     }
     return n;
 }
@@ -230,8 +222,7 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value) {
             std::memcpy(value, &v, sizeof v);
             return !fromInteger;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

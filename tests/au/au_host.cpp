@@ -209,7 +209,8 @@ OSStatus HostedUnit::SetChannels(AudioUnitScope scope, UInt32 channels) {
 }
 
 OSStatus HostedUnit::SetSampleRate(Float64 rate) {
-    if (OSStatus r = Set(kAudioUnitProperty_SampleRate, kAudioUnitScope_Input, 0, rate); r != noErr) {
+    if (OSStatus r = Set(kAudioUnitProperty_SampleRate, kAudioUnitScope_Input, 0, rate);
+        r != noErr) {
         return r;
     }
     return Set(kAudioUnitProperty_SampleRate, kAudioUnitScope_Output, 0, rate);

@@ -21,8 +21,8 @@ struct BundleRegistration {
 
 std::string BundleDirectory();
 std::string ReadFile(const std::string& path);  // empty when it cannot be read
-const BundleRegistration& Registration();  // the first AudioComponents entry
-ComponentRoutine BundleEntry();            // Tockwhirl3Entry of the loaded binary
+const BundleRegistration& Registration();       // the first AudioComponents entry
+ComponentRoutine BundleEntry();                 // Tockwhirl3Entry of the loaded binary
 
 // One argument slot as the caller of a component fills it.
 template <typename T>
@@ -79,8 +79,8 @@ public:
         return Call(kAudioUnitResetSelect, {Slot(scope), Slot(element)});
     }
 
-    OSStatus GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope,
-                             AudioUnitElement element, UInt32* size, Boolean* writable);
+    OSStatus GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                             UInt32* size, Boolean* writable);
     OSStatus GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                          void* data, UInt32* size);
     OSStatus SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,

@@ -110,13 +110,12 @@ TEST(ClassInfo, SavesIdentityNameAndTheParameterBlob) {
     ASSERT_EQ(CFGetTypeID(data), CFDataGetTypeID());
     const auto blob = static_cast<CFDataRef>(data);
     // Global scope, element 0, five entries: ID and big-endian float bits of each default.
-    const std::vector<UInt8> expected = {
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5,
-        0, 0, 0, 0, 0x42, 0xF0, 0, 0,   // Tempo 120
-        0, 0, 0, 1, 0x40, 0x80, 0, 0,   // Count 4
-        0, 0, 0, 2, 0x40, 0x80, 0, 0,   // Tuple 4
-        0, 0, 0, 3, 0, 0, 0, 0,         // Triplet 0
-        0, 0, 0, 4, 0x3F, 0, 0, 0};     // Flavor 0.5
+    const std::vector<UInt8> expected = {0, 0, 0, 0, 0,    0,    0,    0,    0, 0,
+                                         0, 5, 0, 0, 0,    0,    0x42, 0xF0, 0, 0,  // Tempo 120
+                                         0, 0, 0, 1, 0x40, 0x80, 0,    0,           // Count 4
+                                         0, 0, 0, 2, 0x40, 0x80, 0,    0,           // Tuple 4
+                                         0, 0, 0, 3, 0,    0,    0,    0,           // Triplet 0
+                                         0, 0, 0, 4, 0x3F, 0,    0,    0};          // Flavor 0.5
     ASSERT_EQ(CFDataGetLength(blob), 52);
     EXPECT_EQ(std::vector<UInt8>(CFDataGetBytePtr(blob), CFDataGetBytePtr(blob) + 52), expected);
 }
@@ -132,8 +131,8 @@ TEST(ClassInfo, PresetFileRestoresIntoANewInstanceWithIdenticalSound) {
         ASSERT_EQ(NamePreset(unit, "Groove"), noErr);
         CFOwned holder;
         CFDictionaryRef state = SaveClassInfo(unit, holder);
-        CFOwned xml(CFPropertyListCreateData(nullptr, state, kCFPropertyListXMLFormat_v1_0, 0,
-                                             nullptr));
+        CFOwned xml(
+            CFPropertyListCreateData(nullptr, state, kCFPropertyListXMLFormat_v1_0, 0, nullptr));
         ASSERT_NE(xml.object, nullptr);
         const auto bytes = static_cast<CFDataRef>(xml.object);
         std::FILE* out = std::fopen(file.string().c_str(), "wb");
@@ -226,8 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadState{"TypeOfAnInstrument", [](auto d) { SetNumber(d, "type", 0x61756D75); }},
         BadState{"TypeMissing", [](auto d) { CFDictionaryRemoveValue(d, CFSTR("type")); }},
         BadState{"OtherSubtype", [](auto d) { SetNumber(d, "subtype", kComponentSubtype + 1); }},
-        BadState{"OtherManufacturer",
-                 [](auto d) { SetNumber(d, "manufacturer", 0x6170706C); }},
+        BadState{"OtherManufacturer", [](auto d) { SetNumber(d, "manufacturer", 0x6170706C); }},
         BadState{"ManufacturerMissing",
                  [](auto d) { CFDictionaryRemoveValue(d, CFSTR("manufacturer")); }},
         BadState{"DataNotData", [](auto d) { CFDictionarySetValue(d, CFSTR("data"), CFSTR("x")); }},
@@ -292,12 +290,54 @@ TEST(ClassInfo, ValuesForParametersTheUnitLacksArePassedOver) {
     CFMutableDictionaryRef state = CopyOfState(saved, copy);
     // Global element 0: Tempo 90 and a sixth parameter; input element 3, which does not exist.
     const UInt32 ninety = std::bit_cast<UInt32>(90.0f);
-    const std::vector<UInt8> bytes = {
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2,
-        0, 0, 0, 0, UInt8(ninety >> 24), UInt8(ninety >> 16), 0, 0,
-        0, 0, 0, 9, 0x3F, 0x80, 0, 0,
-        0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 1,
-        0, 0, 0, 0, 0x3F, 0x80, 0, 0};
+    const std::vector<UInt8> bytes = {0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      2,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      UInt8(ninety >> 24),
+                                      UInt8(ninety >> 16),
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      9,
+                                      0x3F,
+                                      0x80,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      1,
+                                      0,
+                                      0,
+                                      0,
+                                      3,
+                                      0,
+                                      0,
+                                      0,
+                                      1,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0x3F,
+                                      0x80,
+                                      0,
+                                      0};
     SetBytes(state, bytes);
     HostedUnit unit;
     ASSERT_EQ(RestoreClassInfo(unit, state), noErr);

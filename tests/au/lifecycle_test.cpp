@@ -98,13 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BetweenRenders{"SecondInitialise", [](HostedUnit& u) { EXPECT_EQ(u.Initialize(), noErr); },
                        false},
-        BetweenRenders{"BypassOffWhileOff", [](HostedUnit& u) { EXPECT_EQ(u.SetBypass(false), noErr); },
-                       false},
+        BetweenRenders{"BypassOffWhileOff",
+                       [](HostedUnit& u) { EXPECT_EQ(u.SetBypass(false), noErr); }, false},
         BetweenRenders{"SameMaxFrames",
                        [](HostedUnit& u) {
-                           EXPECT_EQ(u.Set<UInt32>(kAudioUnitProperty_MaximumFramesPerSlice, 0, 0,
-                                                   1156),
-                                     noErr);
+                           EXPECT_EQ(
+                               u.Set<UInt32>(kAudioUnitProperty_MaximumFramesPerSlice, 0, 0, 1156),
+                               noErr);
                        },
                        false},
         BetweenRenders{"ParameterChangeToSameValue",

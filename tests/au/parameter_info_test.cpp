@@ -96,10 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{20, "17"}, CountCase{21, "17"}, CountCase{22, "17"}, CountCase{23, "19"},
         CountCase{24, "24"}, CountCase{25, "19"}, CountCase{26, "19"}, CountCase{27, "19"},
         CountCase{28, "23"}, CountCase{29, "23"}, CountCase{30, "23"}, CountCase{31, "23"},
-        CountCase{32, "32"}, CountCase{12.9f, "11"}, CountCase{-0.5f, "0"},
-        CountCase{15.99f, "13"}, CountCase{32.7f, "32"}, CountCase{33.0f, ""},
-        CountCase{-1.0f, ""}, CountCase{1.0e9f, ""}, CountCase{-INFINITY, ""},
-        CountCase{NAN, ""}));
+        CountCase{32, "32"}, CountCase{12.9f, "11"}, CountCase{-0.5f, "0"}, CountCase{15.99f, "13"},
+        CountCase{32.7f, "32"}, CountCase{33.0f, ""}, CountCase{-1.0f, ""}, CountCase{1.0e9f, ""},
+        CountCase{-INFINITY, ""}, CountCase{NAN, ""}));
 
 struct RefusedCase {
     AudioUnitScope scope;

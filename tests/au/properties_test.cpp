@@ -61,8 +61,8 @@ TEST(Properties, SupportedChannelsIsOneStereoPair) {
 
 TEST(Properties, ParameterValueStringsRefusedForEveryParameterAndScope) {
     HostedUnit unit;
-    for (AudioUnitScope scope : {kAudioUnitScope_Global, kAudioUnitScope_Input,
-                                 kAudioUnitScope_Output}) {
+    for (AudioUnitScope scope :
+         {kAudioUnitScope_Global, kAudioUnitScope_Input, kAudioUnitScope_Output}) {
         for (AudioUnitParameterID id = 0; id <= 5; ++id) {
             UInt32 size = 0;
             EXPECT_EQ(unit.GetPropertyInfo(kAudioUnitProperty_ParameterValueStrings, scope, id,
@@ -118,9 +118,15 @@ TEST(Properties, OnlyNonInterleavedFloatIsAccepted) {
     const Bad cases[] = {
         {"interleaved", [](auto& f) { f.mFormatFlags &= ~kAudioFormatFlagIsNonInterleaved; }},
         {"integer",
-         [](auto& f) { f.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked |
-                                        kAudioFormatFlagIsNonInterleaved; }},
-        {"16 bits", [](auto& f) { f.mBitsPerChannel = 16; f.mBytesPerFrame = f.mBytesPerPacket = 2; }},
+         [](auto& f) {
+             f.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked |
+                              kAudioFormatFlagIsNonInterleaved;
+         }},
+        {"16 bits",
+         [](auto& f) {
+             f.mBitsPerChannel = 16;
+             f.mBytesPerFrame = f.mBytesPerPacket = 2;
+         }},
         {"not PCM", [](auto& f) { f.mFormatID = 0x2E6D7033; }},
         {"no channels", [](auto& f) { f.mChannelsPerFrame = 0; }},
         {"zero rate", [](auto& f) { f.mSampleRate = 0.0; }},
@@ -170,8 +176,8 @@ TEST(Properties, EffectSwitchesDefaultToProcessingInPlaceWithoutBypass) {
     ASSERT_EQ(unit.Get(kAudioUnitProperty_BypassEffect, 0, 0, bypass), noErr);
     EXPECT_EQ(inPlace, 1u);
     EXPECT_EQ(bypass, 0u);
-    for (AudioUnitPropertyID id : {kAudioUnitProperty_InPlaceProcessing,
-                                   kAudioUnitProperty_BypassEffect}) {
+    for (AudioUnitPropertyID id :
+         {kAudioUnitProperty_InPlaceProcessing, kAudioUnitProperty_BypassEffect}) {
         UInt32 size = 0;
         Boolean writable = 0;
         ASSERT_EQ(unit.GetPropertyInfo(id, 0, 0, &size, &writable), noErr);
@@ -209,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                 kAudioUnitErr_InvalidScope},
         Refusal{"StreamFormatOnGlobal", kAudioUnitProperty_StreamFormat, kAudioUnitScope_Global, 0,
                 kAudioUnitErr_InvalidScope},
-        Refusal{"StreamFormatOfSecondBus", kAudioUnitProperty_StreamFormat,
-                kAudioUnitScope_Output, 1, kAudioUnitErr_InvalidElement},
+        Refusal{"StreamFormatOfSecondBus", kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output,
+                1, kAudioUnitErr_InvalidElement},
         Refusal{"GroupScope", kAudioUnitProperty_ParameterList, kAudioUnitScope_Group, 0,
                 kAudioUnitErr_InvalidScope},
         Refusal{"ClassInfoOnOutput", kAudioUnitProperty_ClassInfo, kAudioUnitScope_Output, 0,
@@ -233,12 +239,12 @@ TEST(Properties, ShortReadBufferIsRefused) {
     HostedUnit unit;
     AudioStreamBasicDescription f{};
     UInt32 size = sizeof f - 1;
-    EXPECT_EQ(unit.GetProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &f,
-                               &size),
-              kAudio_ParamError);
+    EXPECT_EQ(
+        unit.GetProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &f, &size),
+        kAudio_ParamError);
     size = 0;
-    ASSERT_EQ(unit.GetProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0,
-                               nullptr, &size),
+    ASSERT_EQ(unit.GetProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, nullptr,
+                               &size),
               noErr);
     EXPECT_EQ(size, sizeof f) << "a null buffer asks for the size";
 }
@@ -275,7 +281,8 @@ TEST(ComponentRequests, ParameterRequestsCheckScopeElementAndID) {
     EXPECT_EQ(unit.GetParameter(0, kAudioUnitScope_Global, 1, &v), kAudioUnitErr_InvalidElement);
     EXPECT_EQ(unit.GetParameter(0, kAudioUnitScope_Input, 0, &v), kAudioUnitErr_InvalidParameter);
     EXPECT_EQ(unit.GetParameter(0, 7, 0, &v), kAudioUnitErr_InvalidScope);
-    EXPECT_EQ(unit.SetParameter(5, kAudioUnitScope_Global, 0, 1.0f), kAudioUnitErr_InvalidParameter);
+    EXPECT_EQ(unit.SetParameter(5, kAudioUnitScope_Global, 0, 1.0f),
+              kAudioUnitErr_InvalidParameter);
     // Values are stored as sent, outside the ranges too.
     ASSERT_EQ(unit.SetParameter(0, kAudioUnitScope_Global, 0, 1.0e9f), noErr);
     EXPECT_EQ(unit.Parameter(0), 1.0e9f);

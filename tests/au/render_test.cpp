@@ -53,7 +53,8 @@ TEST_P(ParameterConversion, RendersWithTheConvertedSettings) {
         std::srand(17);
         wrong.Reset();
         StereoSamples naive;
-        for (UInt32 b = 0; b < kThreeSeconds; ++b) wrong.Render(*c.naive, kDefaultRate, kBlock, naive);
+        for (UInt32 b = 0; b < kThreeSeconds; ++b)
+            wrong.Render(*c.naive, kDefaultRate, kBlock, naive);
         EXPECT_FALSE(SameSamples(naive, expected)) << "the case cannot tell the conversions apart";
     }
 }
@@ -63,23 +64,38 @@ constexpr Float32 kInf = INFINITY;
 
 INSTANTIATE_TEST_SUITE_P(
     InRange, ParameterConversion,
-    ::testing::Values(
-        Conversion{"TempoTruncated", {120.7f, 4, 4, 0, 0.5f}, {120, 4, 4.0, false, 0.5},
-                   tw3::ClockSettings{121, 4, 4.0, false, 0.5}},
-        Conversion{"CountTruncated", {120, 4.9f, 4, 0, 0.5f}, {120, 4, 4.0, false, 0.5},
-                   tw3::ClockSettings{120, 5, 4.0, false, 0.5}},
-        Conversion{"TupleKeepsItsFraction", {120, 4, 4.5f, 0, 0.5f}, {120, 4, 4.5, false, 0.5},
-                   tw3::ClockSettings{120, 4, 4.0, false, 0.5}},
-        Conversion{"TupleBelowHalf", {120, 4, 0.3f, 0, 0.5f},
-                   {120, 4, static_cast<double>(0.3f), false, 0.5}, std::nullopt},
-        Conversion{"TripletSmallPositiveIsOn", {120, 4, 4, 0.01f, 0.5f}, {120, 4, 4.0, true, 0.5},
-                   tw3::ClockSettings{120, 4, 4.0, false, 0.5}},
-        Conversion{"TripletOneIsOn", {120, 4, 4, 1, 0.5f}, {120, 4, 4.0, true, 0.5},
-                   tw3::ClockSettings{120, 4, 4.0, false, 0.5}},
-        Conversion{"TripletNegativeIsOff", {120, 4, 4, -1, 0.5f}, {120, 4, 4.0, false, 0.5},
-                   tw3::ClockSettings{120, 4, 4.0, true, 0.5}},
-        Conversion{"FlavorWidened", {97, 12, 8, 0, 0.8f},
-                   {97, 12, 8.0, false, static_cast<double>(0.8f)}, std::nullopt}),
+    ::testing::Values(Conversion{"TempoTruncated",
+                                 {120.7f, 4, 4, 0, 0.5f},
+                                 {120, 4, 4.0, false, 0.5},
+                                 tw3::ClockSettings{121, 4, 4.0, false, 0.5}},
+                      Conversion{"CountTruncated",
+                                 {120, 4.9f, 4, 0, 0.5f},
+                                 {120, 4, 4.0, false, 0.5},
+                                 tw3::ClockSettings{120, 5, 4.0, false, 0.5}},
+                      Conversion{"TupleKeepsItsFraction",
+                                 {120, 4, 4.5f, 0, 0.5f},
+                                 {120, 4, 4.5, false, 0.5},
+                                 tw3::ClockSettings{120, 4, 4.0, false, 0.5}},
+                      Conversion{"TupleBelowHalf",
+                                 {120, 4, 0.3f, 0, 0.5f},
+                                 {120, 4, static_cast<double>(0.3f), false, 0.5},
+                                 std::nullopt},
+                      Conversion{"TripletSmallPositiveIsOn",
+                                 {120, 4, 4, 0.01f, 0.5f},
+                                 {120, 4, 4.0, true, 0.5},
+                                 tw3::ClockSettings{120, 4, 4.0, false, 0.5}},
+                      Conversion{"TripletOneIsOn",
+                                 {120, 4, 4, 1, 0.5f},
+                                 {120, 4, 4.0, true, 0.5},
+                                 tw3::ClockSettings{120, 4, 4.0, false, 0.5}},
+                      Conversion{"TripletNegativeIsOff",
+                                 {120, 4, 4, -1, 0.5f},
+                                 {120, 4, 4.0, false, 0.5},
+                                 tw3::ClockSettings{120, 4, 4.0, true, 0.5}},
+                      Conversion{"FlavorWidened",
+                                 {97, 12, 8, 0, 0.8f},
+                                 {97, 12, 8.0, false, static_cast<double>(0.8f)},
+                                 std::nullopt}),
     CaseName());
 
 // Values outside the declared ranges are brought into them; NaN counts as the default.
@@ -88,29 +104,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Conversion{"TempoNaN", {kNaN, 4, 4, 0, 0.5f}, {120, 4, 4.0, false, 0.5}, std::nullopt},
         Conversion{"TempoHuge", {1.0e9f, 4, 4, 0, 0.5f}, {240, 4, 4.0, false, 0.5}, std::nullopt},
-        Conversion{"TempoJustAbove", {240.9f, 4, 4, 0, 0.5f}, {240, 4, 4.0, false, 0.5},
-                   std::nullopt},
-        Conversion{"TempoMinusInfinity", {-kInf, 4, 4, 0, 0.5f}, {40, 4, 4.0, false, 0.5},
-                   std::nullopt},
+        Conversion{
+            "TempoJustAbove", {240.9f, 4, 4, 0, 0.5f}, {240, 4, 4.0, false, 0.5}, std::nullopt},
+        Conversion{
+            "TempoMinusInfinity", {-kInf, 4, 4, 0, 0.5f}, {40, 4, 4.0, false, 0.5}, std::nullopt},
         Conversion{"TempoTooSlow", {20, 4, 4, 0, 0.5f}, {40, 4, 4.0, false, 0.5}, std::nullopt},
         Conversion{"CountNaN", {120, kNaN, 4, 0, 0.5f}, {120, 4, 4.0, false, 0.5}, std::nullopt},
-        Conversion{"CountAboveMap", {120, 40, 4, 0, 0.5f}, {120, 32, 4.0, false, 0.5},
-                   std::nullopt},
-        Conversion{"CountInfinity", {120, kInf, 4, 0, 0.5f}, {120, 32, 4.0, false, 0.5},
-                   std::nullopt},
-        Conversion{"CountNegative", {120, -7, 4, 0, 0.5f}, {120, 0, 4.0, false, 0.5},
-                   std::nullopt},
+        Conversion{
+            "CountAboveMap", {120, 40, 4, 0, 0.5f}, {120, 32, 4.0, false, 0.5}, std::nullopt},
+        Conversion{
+            "CountInfinity", {120, kInf, 4, 0, 0.5f}, {120, 32, 4.0, false, 0.5}, std::nullopt},
+        Conversion{"CountNegative", {120, -7, 4, 0, 0.5f}, {120, 0, 4.0, false, 0.5}, std::nullopt},
         Conversion{"TupleNaN", {120, 4, kNaN, 0, 0.5f}, {120, 4, 4.0, false, 0.5}, std::nullopt},
         Conversion{"TupleHuge", {120, 4, 99, 0, 0.5f}, {120, 4, 16.0, false, 0.5}, std::nullopt},
-        Conversion{"TupleNegative", {120, 4, -3, 0, 0.5f}, {120, 4, 0.0, false, 0.5},
-                   std::nullopt},
-        Conversion{"TripletNaN", {120, 4, 4, kNaN, 0.5f}, {120, 4, 4.0, false, 0.5},
-                   std::nullopt},
+        Conversion{"TupleNegative", {120, 4, -3, 0, 0.5f}, {120, 4, 0.0, false, 0.5}, std::nullopt},
+        Conversion{"TripletNaN", {120, 4, 4, kNaN, 0.5f}, {120, 4, 4.0, false, 0.5}, std::nullopt},
         Conversion{"FlavorNaN", {120, 4, 4, 0, kNaN}, {120, 4, 4.0, false, 0.5}, std::nullopt},
         Conversion{"FlavorAboveOne", {120, 4, 4, 0, 3}, {120, 4, 4.0, false, 1.0}, std::nullopt},
-        Conversion{"FlavorMinusInfinity", {120, 4, 4, 0, -kInf}, {120, 4, 4.0, false, 0.0},
-                   std::nullopt},
-        Conversion{"EverythingNaN", {kNaN, kNaN, kNaN, kNaN, kNaN}, {120, 4, 4.0, false, 0.5},
+        Conversion{
+            "FlavorMinusInfinity", {120, 4, 4, 0, -kInf}, {120, 4, 4.0, false, 0.0}, std::nullopt},
+        Conversion{"EverythingNaN",
+                   {kNaN, kNaN, kNaN, kNaN, kNaN},
+                   {120, 4, 4.0, false, 0.5},
                    std::nullopt}),
     CaseName());
 
@@ -121,8 +136,8 @@ TEST_P(RenderAtRate, UsesTheOutputBusRateWithinTheEnginesRange) {
     Session s(2, false);
     ASSERT_EQ(s.unit.SetSampleRate(hostRate), noErr);
     s.Initialise(2);
-    EXPECT_TRUE(SameSamples(s.RenderBlocks(20, kBlock), s.Expected(DefaultSettings(), 20, kBlock,
-                                                                   engineRate)));
+    EXPECT_TRUE(SameSamples(s.RenderBlocks(20, kBlock),
+                            s.Expected(DefaultSettings(), 20, kBlock, engineRate)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RenderAtRate,
@@ -279,7 +294,8 @@ TEST_P(ScheduledChanges, TakeEffectAtTheStartOfTheirSlice) {
     std::srand(14);
     unscheduled.Reset();
     StereoSamples plain;
-    for (UInt32 b = 0; b <= kPreRoll; ++b) unscheduled.Render(DefaultSettings(), kDefaultRate, kBlock, plain);
+    for (UInt32 b = 0; b <= kPreRoll; ++b)
+        unscheduled.Render(DefaultSettings(), kDefaultRate, kBlock, plain);
     EXPECT_FALSE(SameSamples(plain, expected)) << "the schedule does not change the sound";
 }
 
@@ -291,12 +307,16 @@ const Float64 k08 = static_cast<double>(0.8f);
 INSTANTIATE_TEST_SUITE_P(
     Events, ScheduledChanges,
     ::testing::Values(
-        Schedule{"OneChange", {Immediate(4, 300, 0.9f)}, {{300, WithFlavor(0.5)}, {724, WithFlavor(k09)}}},
+        Schedule{"OneChange",
+                 {Immediate(4, 300, 0.9f)},
+                 {{300, WithFlavor(0.5)}, {724, WithFlavor(k09)}}},
         Schedule{"TwoChangesOutOfOrder",
                  {Immediate(4, 700, 0.1f), Immediate(4, 200, 0.9f)},
                  {{200, WithFlavor(0.5)}, {500, WithFlavor(k09)}, {324, WithFlavor(k01)}}},
         Schedule{"AtTheFirstFrame", {Immediate(4, 0, 0.9f)}, {{1024, WithFlavor(k09)}}},
-        Schedule{"TempoChange", {Immediate(0, 500, 200.0f)}, {{500, WithTempo(120)}, {524, WithTempo(200)}}},
+        Schedule{"TempoChange",
+                 {Immediate(0, 500, 200.0f)},
+                 {{500, WithTempo(120)}, {524, WithTempo(200)}}},
         Schedule{"Ramp",
                  {Ramp(4, 256, 512, 0.2f, 0.8f)},
                  {{256, WithFlavor(0.5)}, {512, WithFlavor(k02)}, {256, WithFlavor(k08)}}},

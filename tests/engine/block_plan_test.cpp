@@ -59,7 +59,11 @@ namespace tw3 {
 namespace {
 
 TEST(BlockPlan, PeriodFollowsTempoTupleAndRate) {
-    struct Case { int tempo; double tuple; double period; };
+    struct Case {
+        int tempo;
+        double tuple;
+        double period;
+    };
     for (const Case c : {Case{120, 4.0, 22050.0}, Case{120, 8.0, 11025.0}, Case{120, 0.0, 176400.0},
                          Case{120, 0.3, 176400.0}, Case{80, 3.0, 44100.0}}) {
         ClockState state = freshState();
@@ -132,10 +136,13 @@ TEST(BlockPlan, EntriesAboveTheCountKeepTheirValues) {
 
 TEST(BlockPlan, TheAccentPatternMarksTheFirstPulseOfEachGroup) {
     // Count indices 12, 13 and 14 share 11 pulses per bar and differ in their grouping.
-    struct Case { int countIndex; std::vector<int> marked; };
-    for (const Case& c : {Case{1, {1}}, Case{3, {1}}, Case{12, {1, 5, 9}}, Case{13, {1, 6, 11}},
-                          Case{14, {1, 7}}, Case{28, {1, 5, 9, 13, 17, 21}},
-                          Case{32, {1, 9, 17, 25}}}) {
+    struct Case {
+        int countIndex;
+        std::vector<int> marked;
+    };
+    for (const Case& c :
+         {Case{1, {1}}, Case{3, {1}}, Case{12, {1, 5, 9}}, Case{13, {1, 6, 11}}, Case{14, {1, 7}},
+          Case{28, {1, 5, 9, 13, 17, 21}}, Case{32, {1, 9, 17, 25}}}) {
         ClockState state = freshState();
         planBlock(state, ClockSettings{120, c.countIndex, 4.0, true, 0.5}, 44100.0);
         const int count = countMap[c.countIndex];

@@ -25,10 +25,12 @@ std::vector<long> boundaryFrames(ClockState& state, const BlockPlan& plan, long 
 
 TEST(ClickVoice, AWholePeriodGivesPulsesOfOneFrameMoreAfterAShorterFirst) {
     ClockState state = freshState();
-    EXPECT_EQ(boundaryFrames(state, handPlan(100.0, 4), 420), (std::vector<long>{100, 201, 302, 403}));
+    EXPECT_EQ(boundaryFrames(state, handPlan(100.0, 4), 420),
+              (std::vector<long>{100, 201, 302, 403}));
 
     ClockState fractional = freshState();
-    EXPECT_EQ(boundaryFrames(fractional, handPlan(99.75, 4), 310), (std::vector<long>{99, 199, 299}));
+    EXPECT_EQ(boundaryFrames(fractional, handPlan(99.75, 4), 310),
+              (std::vector<long>{99, 199, 299}));
 }
 
 TEST(ClickVoice, PulsesRunOneToCountAfterTheResetPulse) {
@@ -58,8 +60,8 @@ TEST(ClickVoice, TheGateIsOpenStrictlyBetweenOnsetAndOnsetPlusGate) {
         nextClickSample(state, plan);
         const bool open = count == 6 || count == 7;
         const double target = plan.flavor * 0.8 + (1.0 - plan.flavor);
-        envelope = open ? target * plan.attack + (1.0 - plan.attack) * envelope
-                        : plan.decay * envelope;
+        envelope =
+            open ? target * plan.attack + (1.0 - plan.attack) * envelope : plan.decay * envelope;
         EXPECT_EQ(state.envelope, envelope) << "sampleCount " << count;
     }
 }

@@ -65,7 +65,9 @@ TEST(DitherSeed, EverySeedFromTheLibraryLiesAboveTheThreshold) {
 }
 
 TEST(CountMap, IndicesSharingACountAndTheLargeBars) {
-    struct Case { int index, pulses; };
+    struct Case {
+        int index, pulses;
+    };
     for (const Case c : {Case{0, 0}, Case{11, 11}, Case{12, 11}, Case{13, 11}, Case{14, 11},
                          Case{15, 13}, Case{16, 16}, Case{18, 13}, Case{22, 17}, Case{23, 19},
                          Case{24, 24}, Case{27, 19}, Case{31, 23}, Case{32, 32}}) {

@@ -15,9 +15,9 @@ uint32_t undoXorshift32(uint32_t y) {
     uint32_t x = y;
     for (int s = 5; s < 32; s += 5) x = y ^ (x << 5);  // x ^= x << 5
     y = x;
-    x = y ^ (y >> 17);                                  // x ^= x >> 17
+    x = y ^ (y >> 17);  // x ^= x >> 17
     y = x;
-    x = y ^ (y << 13) ^ (y << 26);                      // x ^= x << 13
+    x = y ^ (y << 13) ^ (y << 26);  // x ^= x << 13
     return x;
 }
 
@@ -30,7 +30,10 @@ TEST(DitherGenerator, StepsFromOne) {
 }
 
 TEST(DitherGenerator, TheRightSkipsAValueWhenTheStatesLieWithinAQuarterCircle) {
-    struct Case { uint32_t left, right; bool extraStep; };
+    struct Case {
+        uint32_t left, right;
+        bool extraStep;
+    };
     for (const Case c : {Case{0x12345678u, 0x12345678u, true},   // equal
                          Case{0x10000000u, 0xF0000000u, true},   // left - right = 0x20000000
                          Case{0xF0000000u, 0x10000000u, true},   // right - left = 0x20000000
@@ -79,10 +82,13 @@ TEST(DitherNoise, ASampleWellAwayFromAMidpointComesOutRoundedAlone) {
 }
 
 TEST(DitherNoise, TheScaleFollowsTheExponentOfTheRoundedSample) {
-    struct Case { double click; int exponent; };
-    for (const Case c : {Case{0.0, 0}, Case{0.75, 0}, Case{0.5, 0}, Case{0.25, -1}, Case{-0.3, -1},
-                         Case{1.0, 1}, Case{0.99999999, 1} /* rounds up to 1.0f */,
-                         Case{1e-40, -132} /* subnormal float */}) {
+    struct Case {
+        double click;
+        int exponent;
+    };
+    for (const Case c :
+         {Case{0.0, 0}, Case{0.75, 0}, Case{0.5, 0}, Case{0.25, -1}, Case{-0.3, -1}, Case{1.0, 1},
+          Case{0.99999999, 1} /* rounds up to 1.0f */, Case{1e-40, -132} /* subnormal float */}) {
         int e = 0;
         std::frexp(static_cast<float>(c.click), &e);
         ASSERT_EQ(e, c.exponent) << c.click;

@@ -26,10 +26,9 @@ void editParameters(AuRig& rig, const std::atomic<bool>& done) {
     while (!done.load(std::memory_order_acquire)) {
         const auto id = static_cast<AudioUnitParameterID>(walk.below(5));
         const tw3::ClockSettings s = walk.settings();
-        const Float32 natural[5] = {static_cast<Float32>(s.tempo),
-                                    static_cast<Float32>(s.countIndex),
-                                    static_cast<Float32>(s.tuple), s.triplet ? 1.0f : 0.0f,
-                                    static_cast<Float32>(s.flavor)};
+        const Float32 natural[5] = {
+            static_cast<Float32>(s.tempo), static_cast<Float32>(s.countIndex),
+            static_cast<Float32>(s.tuple), s.triplet ? 1.0f : 0.0f, static_cast<Float32>(s.flavor)};
         rig.unit.SetParameter(id, kAudioUnitScope_Global, 0, natural[id]);
         Float32 value = 0.0f;
         rig.unit.GetParameter(id, kAudioUnitScope_Global, 0, &value);

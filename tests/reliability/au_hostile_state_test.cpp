@@ -15,7 +15,11 @@ namespace {
 
 const char* const kIdentityKeys[] = {kAUPresetVersionKey, kAUPresetTypeKey, kAUPresetSubtypeKey,
                                      kAUPresetManufacturerKey};
-const Float64 kHostileReals[] = {-1.7976931348623157e308, 1e300, 9.3e18, -9.3e18, 0.5,
+const Float64 kHostileReals[] = {-1.7976931348623157e308,
+                                 1e300,
+                                 9.3e18,
+                                 -9.3e18,
+                                 0.5,
                                  std::numeric_limits<Float64>::infinity(),
                                  -std::numeric_limits<Float64>::infinity(),
                                  std::numeric_limits<Float64>::quiet_NaN()};

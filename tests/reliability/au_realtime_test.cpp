@@ -15,8 +15,8 @@
 
 namespace {
 
-using tw3::realtime::Counts;
 using tw3::realtime::CountingScope;
+using tw3::realtime::Counts;
 using tw3::reliability::AuRig;
 using tw3::reliability::firstBadSample;
 using tw3::reliability::kAuMaxFrames;
@@ -95,9 +95,9 @@ TEST(AuRealtime, FirstRequestAfterInitialiseAndAfterResetTouchesNoHeapAndNoLock)
             const Counts counts = scope.counts();
             EXPECT_EQ(result, noErr);
             EXPECT_TRUE(soundOutput(out, kAuMaxFrames)) << rate << " Hz, round " << round;
-            EXPECT_TRUE(counts.clean()) << rate << " Hz, round " << round << ": "
-                                        << counts.allocations << " allocations, " << counts.frees
-                                        << " frees, " << counts.locks << " locks";
+            EXPECT_TRUE(counts.clean())
+                << rate << " Hz, round " << round << ": " << counts.allocations << " allocations, "
+                << counts.frees << " frees, " << counts.locks << " locks";
         }
     }
 }

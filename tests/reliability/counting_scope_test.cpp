@@ -16,8 +16,8 @@
 
 namespace {
 
-using tw3::realtime::Counts;
 using tw3::realtime::CountingScope;
+using tw3::realtime::Counts;
 
 // Keeps the compiler from eliding an allocation it could prove unused.
 void keep(void* p) { asm volatile("" : : "g"(p) : "memory"); }
@@ -29,20 +29,57 @@ struct Traffic {
 };
 
 const Traffic kTraffic[] = {
-    {"new", [] { char* p = new char[24]; keep(p); delete[] p; }, &Counts::allocations},
-    {"delete", [] { char* p = new char[24]; keep(p); delete[] p; }, &Counts::frees},
+    {"new",
+     [] {
+         char* p = new char[24];
+         keep(p);
+         delete[] p;
+     },
+     &Counts::allocations},
+    {"delete",
+     [] {
+         char* p = new char[24];
+         keep(p);
+         delete[] p;
+     },
+     &Counts::frees},
     {"aligned new",
      [] {
-         struct alignas(128) Wide { char bytes[128]; };
+         struct alignas(128) Wide {
+             char bytes[128];
+         };
          auto p = std::make_unique<Wide>();
          keep(p.get());
      },
      &Counts::allocations},
-    {"malloc", [] { void* p = std::malloc(40); keep(p); std::free(p); }, &Counts::allocations},
-    {"calloc", [] { void* p = std::calloc(5, 8); keep(p); std::free(p); }, &Counts::allocations},
-    {"realloc", [] { void* p = std::realloc(nullptr, 16); keep(p); std::free(p); },
+    {"malloc",
+     [] {
+         void* p = std::malloc(40);
+         keep(p);
+         std::free(p);
+     },
      &Counts::allocations},
-    {"free", [] { void* p = std::malloc(40); keep(p); std::free(p); }, &Counts::frees},
+    {"calloc",
+     [] {
+         void* p = std::calloc(5, 8);
+         keep(p);
+         std::free(p);
+     },
+     &Counts::allocations},
+    {"realloc",
+     [] {
+         void* p = std::realloc(nullptr, 16);
+         keep(p);
+         std::free(p);
+     },
+     &Counts::allocations},
+    {"free",
+     [] {
+         void* p = std::malloc(40);
+         keep(p);
+         std::free(p);
+     },
+     &Counts::frees},
     {"vector growth",
      [] {
          std::vector<int> v;
@@ -50,10 +87,24 @@ const Traffic kTraffic[] = {
          keep(v.data());
      },
      &Counts::allocations},
-    {"long string", [] { std::string s(100, 'x'); keep(s.data()); }, &Counts::allocations},
-    {"std::mutex", [] { static std::mutex m; std::lock_guard lock(m); }, &Counts::locks},
+    {"long string",
+     [] {
+         std::string s(100, 'x');
+         keep(s.data());
+     },
+     &Counts::allocations},
+    {"std::mutex",
+     [] {
+         static std::mutex m;
+         std::lock_guard lock(m);
+     },
+     &Counts::locks},
     {"std::shared_mutex",
-     [] { static std::shared_mutex m; std::shared_lock lock(m); }, &Counts::locks},
+     [] {
+         static std::shared_mutex m;
+         std::shared_lock lock(m);
+     },
+     &Counts::locks},
     {"pthread spin lock",
      [] {
          pthread_spinlock_t s;
@@ -93,8 +144,7 @@ TEST(CountingScope, CountsNothingForPlainArithmetic) {
 TEST(CountingScope, IgnoresOtherThreads) {
     std::atomic<int> step{0};
     std::thread other([&] {
-        while (step.load() == 0) {
-        }
+        while (step.load() == 0) {}
         static std::mutex m;
         {
             std::lock_guard lock(m);
@@ -107,8 +157,7 @@ TEST(CountingScope, IgnoresOtherThreads) {
     {
         CountingScope scope;
         step.store(1);
-        while (step.load() != 2) {
-        }
+        while (step.load() != 2) {}
         seen = scope.counts();
     }
     other.join();

@@ -1,7 +1,8 @@
 // Hours of audio straight through the engine at the extremes of the settings (see
-// long_render_cases.h). After hours no sample and no state value may have left the finite numbers, and the
-// pulse grid must still be exact: every pulse lasts floor(period) + 1 frames, so the boundaries
-// seen equal the frame count divided by that length, with the remainder in the pulse counter.
+// long_render_cases.h). After hours no sample and no state value may have left the finite numbers,
+// and the pulse grid must still be exact: every pulse lasts floor(period) + 1 frames, so the
+// boundaries seen equal the frame count divided by that length, with the remainder in the pulse
+// counter.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,13 +42,15 @@ TEST_P(EngineLongRender, StaysFiniteAndOnTheGrid) {
     std::vector<float> left(kBlock), right(kBlock);
 
     const tw3::ClockSettings settings = c.settings();
-    const double pulseFrames = std::floor(tw3::planBlock(state, settings, c.sampleRate).period) + 1.0;
+    const double pulseFrames =
+        std::floor(tw3::planBlock(state, settings, c.sampleRate).period) + 1.0;
     ASSERT_GT(pulseFrames, static_cast<double>(kBlock));
 
     uint64_t boundaries = 0;
     uint64_t rendered = 0;
     while (rendered < totalFrames) {
-        const auto frames = static_cast<uint32_t>(std::min<uint64_t>(kBlock, totalFrames - rendered));
+        const auto frames =
+            static_cast<uint32_t>(std::min<uint64_t>(kBlock, totalFrames - rendered));
         const double before = state.sampleCount;
         const tw3::BlockPlan plan = tw3::planBlock(state, settings, c.sampleRate);
         tw3::renderClockBlock(state, plan, left.data(), right.data(), frames);

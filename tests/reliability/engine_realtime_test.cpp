@@ -14,15 +14,15 @@
 
 namespace {
 
-using tw3::realtime::Counts;
 using tw3::realtime::CountingScope;
+using tw3::realtime::Counts;
 using tw3::reliability::firstBadSample;
 using tw3::reliability::SettingsWalk;
 
 constexpr uint32_t kMaxBlock = 4096;
 constexpr std::array<uint32_t, 10> kBlockSizes = {0, 1, 2, 7, 64, 128, 333, 512, 1024, kMaxBlock};
 constexpr std::array<double, 7> kSampleRates = {8000.0,  22050.0, 44100.0, 48000.0,
-                                                 88200.0, 96000.0, 192000.0};
+                                                88200.0, 96000.0, 192000.0};
 
 struct Precision {
     const char* name;
@@ -41,8 +41,7 @@ long renderFloat(tw3::ClockState& state, const tw3::BlockPlan& plan, std::vector
 }
 
 long renderDouble(tw3::ClockState& state, const tw3::BlockPlan& plan, std::vector<float>&,
-                  std::vector<float>&, std::vector<double>& l, std::vector<double>& r,
-                  uint32_t n) {
+                  std::vector<float>&, std::vector<double>& l, std::vector<double>& r, uint32_t n) {
     tw3::renderClockBlock(state, plan, l.data(), r.data(), n);
     if (auto bad = firstBadSample(l.data(), n)) return static_cast<long>(*bad);
     if (auto bad = firstBadSample(r.data(), n)) return static_cast<long>(*bad);

@@ -63,7 +63,7 @@ using tw3::realtime::noteLock;
 // The sanitizer runtime replaces malloc itself; it calls these for every allocation and free,
 // operator new and delete included.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                          void (*)(const volatile void*));
+                                                         void (*)(const volatile void*));
 
 namespace {
 void onSanitizerMalloc(const volatile void*, size_t) { noteAllocation(); }
@@ -230,16 +230,17 @@ Function nextDefinition(std::atomic<void*>& cache, const char* name) {
 
 }  // namespace
 
-#define TW3_COUNTED_LOCK(name, Params, Args, Except)                              \
-    TW3_HOOK int name Params Except {                                             \
-        static std::atomic<void*> real{nullptr};                                  \
-        noteLock();                                                               \
-        return nextDefinition<int(*) Params>(real, #name) Args;                   \
+#define TW3_COUNTED_LOCK(name, Params, Args, Except)            \
+    TW3_HOOK int name Params Except {                           \
+        static std::atomic<void*> real{nullptr};                \
+        noteLock();                                             \
+        return nextDefinition<int(*) Params>(real, #name) Args; \
     }
 
 TW3_COUNTED_LOCK(pthread_mutex_lock, (pthread_mutex_t * m), (m), noexcept)
 TW3_COUNTED_LOCK(pthread_mutex_trylock, (pthread_mutex_t * m), (m), noexcept)
-TW3_COUNTED_LOCK(pthread_mutex_timedlock, (pthread_mutex_t * m, const timespec* t), (m, t), noexcept)
+TW3_COUNTED_LOCK(pthread_mutex_timedlock, (pthread_mutex_t * m, const timespec* t), (m, t),
+                 noexcept)
 TW3_COUNTED_LOCK(pthread_rwlock_rdlock, (pthread_rwlock_t * l), (l), noexcept)
 TW3_COUNTED_LOCK(pthread_rwlock_wrlock, (pthread_rwlock_t * l), (l), noexcept)
 TW3_COUNTED_LOCK(pthread_rwlock_tryrdlock, (pthread_rwlock_t * l), (l), noexcept)

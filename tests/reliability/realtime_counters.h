@@ -7,9 +7,10 @@ namespace tw3::realtime {
 
 // What the calling thread did while a CountingScope was open on it.
 struct Counts {
-    uint64_t allocations = 0;  // operator new, malloc, calloc, realloc, aligned and page allocations
-    uint64_t frees = 0;        // operator delete and free of a non-null pointer
-    uint64_t locks = 0;        // mutex, read-write lock, spin lock, semaphore and condition waits
+    uint64_t allocations =
+        0;               // operator new, malloc, calloc, realloc, aligned and page allocations
+    uint64_t frees = 0;  // operator delete and free of a non-null pointer
+    uint64_t locks = 0;  // mutex, read-write lock, spin lock, semaphore and condition waits
 
     bool clean() const { return allocations == 0 && frees == 0 && locks == 0; }
     bool operator==(const Counts&) const = default;

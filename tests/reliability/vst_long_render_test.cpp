@@ -56,7 +56,8 @@ TEST_P(VstLongRender, MatchesTheEngineBitForBitAndStaysOnTheGrid) {
     uint64_t rendered = 0;
     uint64_t boundaries = 0;
     while (rendered < totalFrames) {
-        const auto frames = static_cast<VstInt32>(std::min<uint64_t>(kBlock, totalFrames - rendered));
+        const auto frames =
+            static_cast<VstInt32>(std::min<uint64_t>(kBlock, totalFrames - rendered));
         double* outputs[2] = {left.data(), right.data()};
         vst.process(outputs, frames);
 

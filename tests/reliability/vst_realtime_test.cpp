@@ -16,15 +16,15 @@
 
 namespace {
 
-using tw3::realtime::Counts;
 using tw3::realtime::CountingScope;
+using tw3::realtime::Counts;
 using tw3::reliability::firstBadSample;
 using tw3::reliability::SettingsWalk;
 using tw3::reliability::VstInstance;
 
 constexpr VstInt32 kMaxBlock = 4096;
 constexpr std::array<VstInt32, 10> kBlockSizes = {0, 1, 2, 7, 64, 128, 333, 512, 1024, kMaxBlock};
-constexpr std::array<float, 6> kSampleRates = {22050.0f, 44100.0f, 48000.0f,
+constexpr std::array<float, 6> kSampleRates = {22050.0f, 44100.0f,  48000.0f,
                                                96000.0f, 192000.0f, 0.0f};
 
 // A normalised value: mostly within 0..1, now and then what a careless host sends.

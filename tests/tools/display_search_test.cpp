@@ -49,9 +49,8 @@ TEST_P(DisplaySearch, FindsAValueThePluginShowsAsAsked) {
 INSTANTIATE_TEST_SUITE_P(
     WithinRange, DisplaySearch,
     testing::Values(Wanted{"Tempo", 40, "40"}, Wanted{"Tempo", 120, "120"},
-                    Wanted{"Tempo", 240, "240"}, Wanted{"Count", 0, ""},
-                    Wanted{"Count", 13, "13"}, Wanted{"Count", 32, "32"},
-                    Wanted{"Tuple", 16, "16"}, Wanted{"Tuple", 4, "4"},
+                    Wanted{"Tempo", 240, "240"}, Wanted{"Count", 0, ""}, Wanted{"Count", 13, "13"},
+                    Wanted{"Count", 32, "32"}, Wanted{"Tuple", 16, "16"}, Wanted{"Tuple", 4, "4"},
                     Wanted{"Triplet", 1, "1"}, Wanted{"Triplet", 0, ""},
                     Wanted{"Flavor", 0.7, "0.700000"}, Wanted{"Flavor", 0.123456, "0.123456"},
                     Wanted{"Flavor", 1, "1.000000"}, Wanted{"Flavor", 0, "0.000000"}),

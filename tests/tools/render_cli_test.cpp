@@ -35,8 +35,8 @@ class RenderedFormat : public testing::TestWithParam<FormatCase> {};
 TEST_P(RenderedFormat, HasTheRequestedRateChannelsLengthAndSampleFormat) {
     const FormatCase& c = GetParam();
     ScratchFolder folder;
-    std::vector<std::string> arguments{"--plugin", kPlugin, "--rate", "44100", "--seconds", "0.5",
-                                       c.file};
+    std::vector<std::string> arguments{"--plugin",  kPlugin, "--rate", "44100",
+                                       "--seconds", "0.5",   c.file};
     arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
     const ToolRun run = runTool(arguments, folder.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -53,8 +53,8 @@ TEST_P(RenderedFormat, HasTheRequestedRateChannelsLengthAndSampleFormat) {
 INSTANTIATE_TEST_SUITE_P(
     ByEndingAndPrecision, RenderedFormat,
     testing::Values(FormatCase{"float.wav", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-                    FormatCase{"double.wav", {"--precision", "double"},
-                               SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
+                    FormatCase{
+                        "double.wav", {"--precision", "double"}, SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
                     FormatCase{"click.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
                     FormatCase{"click.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT}),
     [](const testing::TestParamInfo<FormatCase>& test) {
@@ -74,9 +74,9 @@ TEST(RenderedLength, BarsCountWholePulsesOfThePluginsGrid) {
 
 TEST(RenderedLength, RawSamplesOnStandardOutput) {
     ScratchFolder folder;
-    const ToolRun run = runTool({"--plugin", kPlugin, "--rate", "44100", "--seconds", "0.25",
-                                 "--precision", "double", "-"},
-                                folder.path());
+    const ToolRun run = runTool(
+        {"--plugin", kPlugin, "--rate", "44100", "--seconds", "0.25", "--precision", "double", "-"},
+        folder.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.size(), std::size_t{11025} * 2 * sizeof(double));
     // The report moves to standard error, out of the samples' way.
@@ -108,10 +108,10 @@ TEST(RequestedSettings, ReadBackThroughThePluginsDisplayAndSetTheGrid) {
     // 120 bpm in quarter notes at 48000 Hz: a pulse lasts 24001 frames. Flavor 0 takes the swing
     // away, so every click sets in on the first frame of its pulse.
     ScratchFolder folder;
-    const ToolRun run = runTool({"--plugin", kPlugin, "--tempo", "120", "--count", "9", "--tuple",
-                                 "4", "--flavor", "0", "--seconds", "2.1", "--precision",
-                                 "double", "set.wav"},
-                                folder.path());
+    const ToolRun run =
+        runTool({"--plugin", kPlugin, "--tempo", "120", "--count", "9", "--tuple", "4", "--flavor",
+                 "0", "--seconds", "2.1", "--precision", "double", "set.wav"},
+                folder.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("Tempo             120 bpm"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Count               9 9"), std::string::npos) << run.out;
@@ -156,49 +156,80 @@ TEST_P(Refused, WithAClearMessageAndNoOutputFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refused,
     testing::Values(
-        FailureCase{"TempoAboveRange", {"--plugin", "PLUGIN", "--tempo", "300", "out.wav"}, 2,
+        FailureCase{"TempoAboveRange",
+                    {"--plugin", "PLUGIN", "--tempo", "300", "out.wav"},
+                    2,
                     "--tempo 300: the plug-in cannot show that value (Tempo shows values from 40 "
                     "to 240)"},
-        FailureCase{"TempoBetweenSteps", {"--plugin", "PLUGIN", "--tempo", "120.5", "out.wav"}, 2,
+        FailureCase{"TempoBetweenSteps",
+                    {"--plugin", "PLUGIN", "--tempo", "120.5", "out.wav"},
+                    2,
                     "Tempo can show 120 or 121 but nothing between"},
-        FailureCase{"CountBeyondMap", {"--plugin", "PLUGIN", "--count", "40", "out.wav"}, 2,
+        FailureCase{"CountBeyondMap",
+                    {"--plugin", "PLUGIN", "--count", "40", "out.wav"},
+                    2,
                     "Count shows values from 0 to 32"},
         FailureCase{"FlavorFinerThanDisplay",
-                    {"--plugin", "PLUGIN", "--flavor", "0.1234567", "out.wav"}, 2,
+                    {"--plugin", "PLUGIN", "--flavor", "0.1234567", "out.wav"},
+                    2,
                     "Flavor can show 0.123456 or 0.123457 but nothing between"},
-        FailureCase{"ParamIndexBeyondPlugin", {"--plugin", "PLUGIN", "--param", "5=0.5", "out.wav"},
-                    2, "the plug-in has parameters 0 to 4"},
-        FailureCase{"MissingPluginFile", {"--plugin", "missing.so", "out.wav"}, 1,
+        FailureCase{"ParamIndexBeyondPlugin",
+                    {"--plugin", "PLUGIN", "--param", "5=0.5", "out.wav"},
+                    2,
+                    "the plug-in has parameters 0 to 4"},
+        FailureCase{"MissingPluginFile",
+                    {"--plugin", "missing.so", "out.wav"},
+                    1,
                     "cannot open plug-in missing.so: No such file or directory"},
-        FailureCase{"TextFileAsPlugin", {"--plugin", "text.so", "out.wav"}, 1,
+        FailureCase{"TextFileAsPlugin",
+                    {"--plugin", "text.so", "out.wav"},
+                    1,
                     "cannot load text.so as a plug-in library"},
-        FailureCase{"LibraryWithoutEntry", {"--plugin", "NOT_A_PLUGIN", "out.wav"}, 1,
+        FailureCase{"LibraryWithoutEntry",
+                    {"--plugin", "NOT_A_PLUGIN", "out.wav"},
+                    1,
                     "is not a VST 2.4 plug-in: it exports no VSTPluginMain entry"},
-        FailureCase{"EntryWithoutEffect", {"--plugin", "NULL_EFFECT", "out.wav"}, 1,
+        FailureCase{"EntryWithoutEffect",
+                    {"--plugin", "NULL_EFFECT", "out.wav"},
+                    1,
                     "the plug-in's entry returned no effect"},
-        FailureCase{"OutputFolderMissing", {"--plugin", "PLUGIN", "no/such/folder/out.wav"}, 1,
+        FailureCase{"OutputFolderMissing",
+                    {"--plugin", "PLUGIN", "no/such/folder/out.wav"},
+                    1,
                     "cannot write no/such/folder/out.wav"},
-        FailureCase{"UnknownEnding", {"--plugin", "PLUGIN", "out.xyz"}, 1,
+        FailureCase{"UnknownEnding",
+                    {"--plugin", "PLUGIN", "out.xyz"},
+                    1,
                     "knows no sound file format ending in .xyz"},
-        FailureCase{"UnknownOption", {"--plugin", "PLUGIN", "--loud", "out.wav"}, 2,
-                    "tockwhirl3-render: "},
-        FailureCase{"TempoWithoutNumber", {"--plugin", "PLUGIN", "--tempo", "fast", "out.wav"}, 2,
+        FailureCase{
+            "UnknownOption", {"--plugin", "PLUGIN", "--loud", "out.wav"}, 2, "tockwhirl3-render: "},
+        FailureCase{"TempoWithoutNumber",
+                    {"--plugin", "PLUGIN", "--tempo", "fast", "out.wav"},
+                    2,
                     "--tempo"},
-        FailureCase{"RateOutOfRange", {"--plugin", "PLUGIN", "--rate", "0", "out.wav"}, 2,
-                    "--rate"},
+        FailureCase{
+            "RateOutOfRange", {"--plugin", "PLUGIN", "--rate", "0", "out.wav"}, 2, "--rate"},
         FailureCase{"BarsAndSeconds",
-                    {"--plugin", "PLUGIN", "--bars", "2", "--seconds", "3", "out.wav"}, 2,
+                    {"--plugin", "PLUGIN", "--bars", "2", "--seconds", "3", "out.wav"},
+                    2,
                     "excludes"},
-        FailureCase{"UnknownPrecision", {"--plugin", "PLUGIN", "--precision", "half", "out.wav"},
-                    2, "--precision"},
-        FailureCase{"ParamWithoutValue", {"--plugin", "PLUGIN", "--param", "1", "out.wav"}, 2,
+        FailureCase{"UnknownPrecision",
+                    {"--plugin", "PLUGIN", "--precision", "half", "out.wav"},
+                    2,
+                    "--precision"},
+        FailureCase{"ParamWithoutValue",
+                    {"--plugin", "PLUGIN", "--param", "1", "out.wav"},
+                    2,
                     "--param wants INDEX=VALUE"},
         FailureCase{"ParamOutsideNormalRange",
-                    {"--plugin", "PLUGIN", "--param", "1=1.5", "out.wav"}, 2,
+                    {"--plugin", "PLUGIN", "--param", "1=1.5", "out.wav"},
+                    2,
                     "a normalised number from 0 to 1"},
         FailureCase{"NothingToDo", {"--plugin", "PLUGIN"}, 2, "nothing to do"},
         FailureCase{"MarkdownWithoutList", {"--markdown", "out.wav"}, 2, "--markdown"},
-        FailureCase{"BarsOfAnEmptyCount", {"--plugin", "PLUGIN", "--count", "0", "out.wav"}, 2,
+        FailureCase{"BarsOfAnEmptyCount",
+                    {"--plugin", "PLUGIN", "--count", "0", "out.wav"},
+                    2,
                     "this Count has no pulses per bar (use --seconds)"}),
     [](const testing::TestParamInfo<FailureCase>& test) { return test.param.name; });
 
@@ -207,8 +238,8 @@ TEST(Interrupted, LeavesNoFileBehind) {
     ScratchFolder folder;
     const std::string output = folder.file("hour.flac");
     const std::string plugin = kPlugin;
-    const std::vector<std::string> words{TW3_RENDER_TOOL, "--plugin", plugin, "--seconds", "3600",
-                                         output};
+    const std::vector<std::string> words{TW3_RENDER_TOOL, "--plugin", plugin,
+                                         "--seconds",     "3600",     output};
     std::vector<char*> argv;
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -234,8 +265,8 @@ TEST(Interrupted, LeavesNoFileBehind) {
 
 TEST(Chart, DrawsOneBarWithEveryPulse) {
     ScratchFolder folder;
-    const ToolRun run = runTool({"--plugin", kPlugin, "--count", "9", "--chart", "bar.svg"},
-                                folder.path());
+    const ToolRun run =
+        runTool({"--plugin", kPlugin, "--count", "9", "--chart", "bar.svg"}, folder.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"bar.svg"});
     const std::string svg = slurp(folder.file("bar.svg"));

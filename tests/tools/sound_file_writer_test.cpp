@@ -55,7 +55,8 @@ TEST(SoundFileWriter, ReplacesAnOlderFileOnlyOnCommit) {
 }
 
 TEST(SoundFileFormat, FollowsTheEndingAndThePrecision) {
-    EXPECT_EQ(soundFileFormat("a.wav", Precision::Single, 2, 48000), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(soundFileFormat("a.wav", Precision::Single, 2, 48000),
+              SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     EXPECT_EQ(soundFileFormat("a.WAV", Precision::Double, 2, 48000),
               SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
     EXPECT_EQ(soundFileFormat("noending", Precision::Single, 2, 48000),

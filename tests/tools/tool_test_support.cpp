@@ -88,7 +88,8 @@ std::vector<double> SoundFile::channel(int c) const {
 SoundFile readSoundFile(const std::string& path) {
     SoundFile sound{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sound.info);
-    if (file == nullptr) throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
+    if (file == nullptr)
+        throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
     sound.samples.resize(static_cast<std::size_t>(sound.info.frames * sound.info.channels));
     const sf_count_t read = sf_readf_double(file, sound.samples.data(), sound.info.frames);
     sf_close(file);

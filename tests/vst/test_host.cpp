@@ -125,8 +125,8 @@ std::vector<double> referenceClick(const tw3::ClockSettings& settings, double sa
 }
 
 tw3::ClockSettings initialSettings() {
-    return tw3::ClockSettings{.tempo = 80, .countIndex = 6, .tuple = 3.0, .triplet = false,
-                              .flavor = 0.5};
+    return tw3::ClockSettings{
+        .tempo = 80, .countIndex = 6, .tuple = 3.0, .triplet = false, .flavor = 0.5};
 }
 
 }  // namespace vsttest

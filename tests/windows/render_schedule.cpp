@@ -59,7 +59,8 @@ template <typename Sample>
 void render(AEffect* effect, const std::vector<Segment>& segments, std::vector<Sample>& left,
             std::vector<Sample>& right) {
     int32_t largestBlock = 0;
-    for (const Segment& s : segments) largestBlock = s.blockSize > largestBlock ? s.blockSize : largestBlock;
+    for (const Segment& s : segments)
+        largestBlock = s.blockSize > largestBlock ? s.blockSize : largestBlock;
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, segments.front().sampleRate);
     effect->dispatcher(effect, effSetBlockSize, 0, largestBlock, nullptr, 0.0f);
@@ -74,7 +75,8 @@ void render(AEffect* effect, const std::vector<Segment>& segments, std::vector<S
             effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, s.sampleRate);
             rate = s.sampleRate;
         }
-        for (VstInt32 i = 0; i < 5; ++i) effect->setParameter(effect, i, s.values[static_cast<std::size_t>(i)]);
+        for (VstInt32 i = 0; i < 5; ++i)
+            effect->setParameter(effect, i, s.values[static_cast<std::size_t>(i)]);
         for (int32_t done = 0; done < s.frames;) {
             const int32_t frames = s.frames - done < s.blockSize ? s.frames - done : s.blockSize;
             const std::size_t at = left.size();
@@ -117,8 +119,10 @@ int main(int argc, char** argv) {
     }
     AEffect* doubleEffect = entry(hostCallback);
     AEffect* floatEffect = entry(hostCallback);
-    if (doubleEffect == nullptr || floatEffect == nullptr || doubleEffect->processDoubleReplacing == nullptr) {
-        std::fprintf(stderr, "%s: the entry gave no effect that renders in double precision\n", argv[1]);
+    if (doubleEffect == nullptr || floatEffect == nullptr ||
+        doubleEffect->processDoubleReplacing == nullptr) {
+        std::fprintf(stderr, "%s: the entry gave no effect that renders in double precision\n",
+                     argv[1]);
         return 1;
     }
 
@@ -135,7 +139,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto frames = static_cast<uint32_t>(doubleLeft.size());
-    const unsigned char header[8] = {'T', 'W', '3', 'R',
+    const unsigned char header[8] = {'T',
+                                     'W',
+                                     '3',
+                                     'R',
                                      static_cast<unsigned char>(frames),
                                      static_cast<unsigned char>(frames >> 8),
                                      static_cast<unsigned char>(frames >> 16),
