@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "bench/ratio_reporter.h"
+#include "ratio_reporter.h"
 #include "engine/clock_engine.h"
 
 namespace {

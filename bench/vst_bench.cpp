@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/ratio_reporter.h"
+#include "ratio_reporter.h"
 #include "engine/clock_engine.h"
 #include "tests/vst/plugin_library.h"
 #include "vst/sdk/aeffect.h"

@@ -6,10 +6,10 @@
 #include "engine/block_plan.h"
 #include "engine/clock_limits.h"
 #include "engine/output_dither.h"
-#include "vst/parameter_conversion.h"
+#include "engine/normalised_parameters.h"
 #include "vst/sdk/vst_strings.h"
 
-using namespace tw3::vst;
+using namespace tw3;
 
 namespace {
 
@@ -17,18 +17,16 @@ static_assert(std::atomic<float>::is_always_lock_free, "parameter values must no
 
 constexpr VstInt32 kNumPrograms = 0;
 
-const char* const kParameterNames[kParameterCount] = {"Tempo", "Count", "Tuple", "Triplet",
-                                                      "Flavor"};
 
 }  // namespace
 
 Tockwhirl3::Tockwhirl3(audioMasterCallback host)
-    : AudioEffectX(host, kNumPrograms, kParameterCount),
-      A(kInitialTempo),
-      B(kInitialCount),
-      C(kInitialTuple),
-      D(kInitialTriplet),
-      E(kInitialFlavor) {
+    : AudioEffectX(host, kNumPrograms, static_cast<VstInt32>(kParameterCount)),
+      A(declarationOf(ParameterId::tempo).normalisedInitial),
+      B(declarationOf(ParameterId::count).normalisedInitial),
+      C(declarationOf(ParameterId::tuple).normalisedInitial),
+      D(declarationOf(ParameterId::triplet).normalisedInitial),
+      E(declarationOf(ParameterId::flavor).normalisedInitial) {
     tw3::resetClockState(clockState);
     canDoStrings.insert("plugAsChannelInsert");
     canDoStrings.insert("plugAsSend");
@@ -46,10 +44,10 @@ Tockwhirl3::~Tockwhirl3() = default;
 
 template <typename Sample>
 void Tockwhirl3::render(Sample** outputs, VstInt32 sampleFrames) {
-    const tw3::ClockSettings settings =
-        clockSettingsOf(A.load(std::memory_order_relaxed), B.load(std::memory_order_relaxed),
-                        C.load(std::memory_order_relaxed), D.load(std::memory_order_relaxed),
-                        E.load(std::memory_order_relaxed));
+    const tw3::ClockSettings settings = clockSettingsFromNormalised(
+        {A.load(std::memory_order_relaxed), B.load(std::memory_order_relaxed),
+         C.load(std::memory_order_relaxed), D.load(std::memory_order_relaxed),
+         E.load(std::memory_order_relaxed)});
     const double rate = tw3::usableSampleRate(static_cast<double>(getSampleRate()));
     // Planned even for an empty block: it keeps the tone search and the pulse tables current.
     const tw3::BlockPlan plan = tw3::planBlock(clockState, settings, rate);
@@ -92,11 +90,11 @@ float Tockwhirl3::getParameter(VstInt32 index) {
 
 float Tockwhirl3::usableValue(VstInt32 index) const {
     switch (index) {
-        case 0: return usableNormalised(A.load(std::memory_order_relaxed), kInitialTempo);
-        case 1: return usableNormalised(B.load(std::memory_order_relaxed), kInitialCount);
-        case 2: return usableNormalised(C.load(std::memory_order_relaxed), kInitialTuple);
-        case 3: return usableNormalised(D.load(std::memory_order_relaxed), kInitialTriplet);
-        default: return usableNormalised(E.load(std::memory_order_relaxed), kInitialFlavor);
+        case 0: return usableNormalised(ParameterId::tempo, A.load(std::memory_order_relaxed));
+        case 1: return usableNormalised(ParameterId::count, B.load(std::memory_order_relaxed));
+        case 2: return usableNormalised(ParameterId::tuple, C.load(std::memory_order_relaxed));
+        case 3: return usableNormalised(ParameterId::triplet, D.load(std::memory_order_relaxed));
+        default: return usableNormalised(ParameterId::flavor, E.load(std::memory_order_relaxed));
     }
 }
 
@@ -105,8 +103,9 @@ void Tockwhirl3::setProgramName(char* name) { vst_strncpy(programName, name, kVs
 void Tockwhirl3::getProgramName(char* name) { vst_strncpy(name, programName, kVstMaxProgNameLen); }
 
 void Tockwhirl3::getParameterName(VstInt32 index, char* text) {
-    if (index < 0 || index >= kParameterCount) return;
-    vst_strncpy(text, kParameterNames[index], kVstMaxParamStrLen);
+    const std::optional<ParameterId> id = parameterAt(index);
+    if (!id) return;
+    vst_strncpy(text, declarationOf(*id).name.data(), kVstMaxParamStrLen);
 }
 
 void Tockwhirl3::getParameterLabel(VstInt32 index, char* label) {
@@ -145,7 +144,7 @@ VstInt32 Tockwhirl3::getChunk(void** data, bool) {
         chunkData.reset(new (std::nothrow) unsigned char[kChunkSize]);
         if (!chunkData) return 0;
     }
-    const float values[kParameterCount] = {
+    const NormalisedValues values = {
         A.load(std::memory_order_relaxed), B.load(std::memory_order_relaxed),
         C.load(std::memory_order_relaxed), D.load(std::memory_order_relaxed),
         E.load(std::memory_order_relaxed)};
@@ -157,8 +156,7 @@ VstInt32 Tockwhirl3::getChunk(void** data, bool) {
 VstInt32 Tockwhirl3::setChunk(void* data, VstInt32 byteSize, bool) {
     // A chunk too short to hold five values is not ours: leave everything as it is.
     if (data == nullptr || byteSize < kChunkSize) return 0;
-    float values[kParameterCount];
-    readStateChunk(static_cast<const unsigned char*>(data), values);
+    const NormalisedValues values = readStateChunk(static_cast<const unsigned char*>(data));
     A.store(values[0], std::memory_order_relaxed);
     B.store(values[1], std::memory_order_relaxed);
     C.store(values[2], std::memory_order_relaxed);

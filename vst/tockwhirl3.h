@@ -11,7 +11,7 @@
 
 #include "engine/clock_state.h"
 #include "vst/sdk/audio_effect_x.h"
-#include "vst/state_chunk.h"
+#include "engine/state_chunk.h"
 
 class Tockwhirl3 final : public AudioEffectX {
 public:

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/clock_engine.h"
-#include "tests/engine/fresh_state.h"
+#include "fresh_state.h"
 
 namespace tw3 {
 namespace {

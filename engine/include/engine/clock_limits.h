@@ -24,13 +24,20 @@ inline constexpr double kSampleRateMin = 1000.0;
 inline constexpr double kSampleRateMax = 10000000.0;
 inline constexpr double kFallbackSampleRate = 44100.0;
 
+// A value from a host as the engine may use it: within lowest..highest it passes unchanged, outside
+// it is clamped, and a value that is not a number counts as `fallback`.
+template <typename Value>
+constexpr Value clampWithFallback(Value value, Value fallback, Value lowest, Value highest) {
+    if (!(value == value)) return fallback;
+    if (value < lowest) return lowest;
+    if (value > highest) return highest;
+    return value;
+}
+
 // The host's sample rate as the engine may use it: rates within the stable range pass unchanged,
 // others are clamped to it, and a rate that is not a number becomes 44100 Hz.
 constexpr double usableSampleRate(double hostRate) {
-    if (!(hostRate == hostRate)) return kFallbackSampleRate;
-    if (hostRate < kSampleRateMin) return kSampleRateMin;
-    if (hostRate > kSampleRateMax) return kSampleRateMax;
-    return hostRate;
+    return clampWithFallback(hostRate, kFallbackSampleRate, kSampleRateMin, kSampleRateMax);
 }
 
 }  // namespace tw3
