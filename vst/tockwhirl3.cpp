@@ -1,12 +1,12 @@
 #include "vst/tockwhirl3.h"
 
-#include <charconv>
 #include <new>
 
 #include "engine/block_plan.h"
 #include "engine/clock_limits.h"
-#include "engine/output_dither.h"
+#include "engine/normalised_display.h"
 #include "engine/normalised_parameters.h"
+#include "engine/output_dither.h"
 #include "vst/sdk/vst_strings.h"
 
 using namespace tw3;
@@ -14,9 +14,10 @@ using namespace tw3;
 namespace {
 
 static_assert(std::atomic<float>::is_always_lock_free, "parameter values must not take a lock");
+static_assert(kParameterTextLength == kVstMaxParamStrLen,
+              "displays and labels fill a host's buffer");
 
 constexpr VstInt32 kNumPrograms = 0;
-
 
 }  // namespace
 
@@ -109,33 +110,15 @@ void Tockwhirl3::getParameterName(VstInt32 index, char* text) {
 }
 
 void Tockwhirl3::getParameterLabel(VstInt32 index, char* label) {
-    switch (index) {
-        case 0: vst_strncpy(label, "bpm", kVstMaxParamStrLen); break;
-        case 1: {
-            // The count label is the number of pulses per bar the engine plays, 0 included.
-            const int32_t countIndex = countIndexOf(usableValue(1));
-            if (countIndex < tw3::kCountIndexMin || countIndex > tw3::kCountIndexMax) return;
-            char digits[12] = {};
-            std::to_chars(digits, digits + sizeof(digits) - 1, tw3::countMap[countIndex]);
-            vst_strncpy(label, digits, kVstMaxParamStrLen);
-            break;
-        }
-        case 2: vst_strncpy(label, "th note", kVstMaxParamStrLen); break;
-        case 3:
-        case 4: vst_strncpy(label, "", kVstMaxParamStrLen); break;
-        default: break;
-    }
+    const std::optional<ParameterId> id = parameterAt(index);
+    if (!id) return;
+    vst_strncpy(label, labelOf(*id, usableValue(index)).c_str(), kVstMaxParamStrLen);
 }
 
 void Tockwhirl3::getParameterDisplay(VstInt32 index, char* text) {
-    switch (index) {
-        case 0: int2string(tempoOf(usableValue(0)), text, kVstMaxParamStrLen); break;
-        case 1: int2string(countIndexOf(usableValue(1)), text, kVstMaxParamStrLen); break;
-        case 2: int2string(tupleOf(usableValue(2)), text, kVstMaxParamStrLen); break;
-        case 3: int2string(tripletDisplayOf(usableValue(3)), text, kVstMaxParamStrLen); break;
-        case 4: float2string(usableValue(4), text, kVstMaxParamStrLen); break;
-        default: break;
-    }
+    const std::optional<ParameterId> id = parameterAt(index);
+    if (!id) return;
+    vst_strncpy(text, displayTextOf(*id, usableValue(index)).c_str(), kVstMaxParamStrLen);
 }
 
 VstInt32 Tockwhirl3::getChunk(void** data, bool) {

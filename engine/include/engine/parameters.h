@@ -33,8 +33,8 @@ enum class ParameterStep {
 
 struct ParameterDeclaration {
     ParameterId id;
-    std::string_view name;    // what hosts show
-    double minimum;           // natural units
+    std::string_view name;  // what hosts show
+    double minimum;         // natural units
     double maximum;
     double naturalDefault;    // where a natural-unit front end starts; NaN counts as this
     float normalisedInitial;  // where a normalised front end starts; NaN counts as this
@@ -43,10 +43,9 @@ struct ParameterDeclaration {
 };
 
 inline constexpr std::array<ParameterDeclaration, kParameterCount> kParameters = {{
-    {ParameterId::tempo, "Tempo", kTempoMin, kTempoMax, 120.0, 0.2f, ParameterStep::integer,
-     "bpm"},
-    {ParameterId::count, "Count", kCountIndexMin, kCountIndexMax, 4.0, 0.2f,
-     ParameterStep::integer, ""},
+    {ParameterId::tempo, "Tempo", kTempoMin, kTempoMax, 120.0, 0.2f, ParameterStep::integer, "bpm"},
+    {ParameterId::count, "Count", kCountIndexMin, kCountIndexMax, 4.0, 0.2f, ParameterStep::integer,
+     ""},
     {ParameterId::tuple, "Tuple", kTupleMin, kTupleMax, 4.0, 0.2f, ParameterStep::continuous, ""},
     {ParameterId::triplet, "Triplet", 0.0, 1.0, 0.0, 0.0f, ParameterStep::toggle, ""},
     {ParameterId::flavor, "Flavor", kFlavorMin, kFlavorMax, 0.5, 0.5f, ParameterStep::continuous,
