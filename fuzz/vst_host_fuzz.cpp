@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/state_chunk.h"
@@ -108,47 +110,38 @@ VstInt32 anyFrameCount(FuzzedDataProvider& in) {
     return frames;
 }
 
+// One process call with garbage on the inputs. Without `held` it is the replacing call of the
+// sample's precision; with it, the accumulating call on outputs that hold host audio, and every
+// sample must come back as that audio plus a click.
 template <typename Sample>
-void process(const RequiredInstance& vst, VstInt32 frames, Sample garbage) {
+void process(const RequiredInstance& vst, VstInt32 frames, Sample garbage,
+             std::optional<float> held = std::nullopt) {
     const size_t length = frames > 0 ? static_cast<size_t>(frames) : 1;
-    const Sample untouched = Sample(12345.0);
+    const Sample before = held ? Sample(*held) : Sample(12345.0);
+    const Sample audio = held ? Sample(*held) : Sample(0);
     // Exactly the host's frames, so a write past the block is a heap overflow.
     std::vector<Sample> inL(length, garbage), inR(length, garbage);
-    std::vector<Sample> outL(length, untouched), outR(length, untouched);
+    std::vector<Sample> outL(length, before), outR(length, before);
     Sample* inputs[2] = {inL.data(), inR.data()};
     Sample* outputs[2] = {outL.data(), outR.data()};
-    vst.process(outputs, frames, inputs);
+    if constexpr (std::is_same_v<Sample, float>) {
+        if (held) {
+            vst.accumulate(outputs, frames, inputs);
+        } else {
+            vst.process(outputs, frames, inputs);
+        }
+    } else {
+        vst.process(outputs, frames, inputs);
+    }
     if (frames <= 0) {
-        require(outL[0] == untouched && outR[0] == untouched, "an empty block wrote a sample");
+        require(outL[0] == before && outR[0] == before, "an empty block wrote a sample");
         return;
     }
     for (size_t i = 0; i < length; ++i) {
-        const Sample l = outL[i], r = outR[i];
+        const Sample l = outL[i] - audio, r = outR[i] - audio;
         require(std::isfinite(l) && std::isfinite(r), "non-finite output sample");
         require(l >= Sample(-1) && l <= Sample(1) && r >= Sample(-1) && r <= Sample(1),
                 "output sample outside -1..1");
-    }
-}
-
-// The accumulating call on outputs that already hold host audio: each sample must come back as
-// that audio plus a click sample, finite within -1..1, and an empty block leaves them alone.
-void accumulate(const RequiredInstance& vst, VstInt32 frames, float held) {
-    const size_t length = frames > 0 ? static_cast<size_t>(frames) : 1;
-    std::vector<float> inL(length, NAN), inR(length, NAN);
-    std::vector<float> outL(length, held), outR(length, held);
-    float* inputs[2] = {inL.data(), inR.data()};
-    float* outputs[2] = {outL.data(), outR.data()};
-    vst.accumulate(outputs, frames, inputs);
-    if (frames <= 0) {
-        require(outL[0] == held && outR[0] == held, "an empty accumulating block wrote a sample");
-        return;
-    }
-    for (size_t i = 0; i < length; ++i) {
-        const float l = outL[i] - held, r = outR[i] - held;
-        require(std::isfinite(l) && std::isfinite(r),
-                "accumulating call added a non-finite sample");
-        require(l >= -1.0f && l <= 1.0f && r >= -1.0f && r <= 1.0f,
-                "accumulating call added more than a click");
     }
 }
 
@@ -324,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 4: getChunk(in, vst, expected); break;
             case 5: process(vst, anyFrameCount(in), in.ConsumeBool() ? NAN : 1e30f); break;
             case 6: process(vst, anyFrameCount(in), in.ConsumeBool() ? double(NAN) : -1e300); break;
-            case 7: accumulate(vst, anyFrameCount(in), in.ConsumeBool() ? 0.5f : -0.25f); break;
+            case 7: process(vst, anyFrameCount(in), NAN, in.ConsumeBool() ? 0.5f : -0.25f); break;
             default: vst.dispatch(effSetSampleRate, 0, 0, nullptr, anyFloat(in)); break;
         }
         checkParameters(vst, expected);
