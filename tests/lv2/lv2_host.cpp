@@ -1,5 +1,7 @@
 #include "tests/lv2/lv2_host.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +29,7 @@ struct LoadedWorld {
         plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
         lilv_node_free(uri);
         if (plugin == nullptr) fail("no plug-in " TW3_LV2_PLUGIN_URI " in " + path);
+        keepBinaryLoaded();
         ports.inputLeft = portIndex("in_left");
         ports.inputRight = portIndex("in_right");
         ports.outputLeft = portIndex("out_left");
@@ -35,6 +38,17 @@ struct LoadedWorld {
             ports.controls[indexOf(id)] = portIndex(symbolOf(id));
     }
     ~LoadedWorld() { lilv_world_free(world); }
+
+    // lilv opens the binary for each instance and closes it with the last one. The process keeps
+    // it loaded from the first instance on, as hosts keep their plug-ins, so that what refers to
+    // the binary's code and data (a fuzzer's coverage counters) stays valid between instances.
+    void keepBinaryLoaded() const {
+        char* file =
+            lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_library_uri(plugin)), nullptr);
+        if (file == nullptr || dlopen(file, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) == nullptr)
+            fail(std::string("cannot open the plug-in's binary: ") + dlerror());
+        lilv_free(file);
+    }
 
     uint32_t portIndex(const char* symbol) const {
         LilvNode* node = lilv_new_string(world, symbol);
