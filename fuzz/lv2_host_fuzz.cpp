@@ -17,13 +17,13 @@
 #include <memory>
 #include <vector>
 
-#include "tests/lv2/lv2_host.h"
+#include "lv2_harness/lv2_host.h"
 
 namespace {
 
 using tw3::kParameterCount;
-using tw3::lv2test::Instance;
-using tw3::lv2test::ports;
+using tw3::lv2host::Instance;
+using tw3::lv2host::ports;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "lv2_host_fuzz: %s\n", what);

@@ -1,11 +1,13 @@
-#include "tests/lv2/lv2_host.h"
+#include "lv2_harness/lv2_host.h"
+
+#include "test_support/built_plugin.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace tw3::lv2test {
+namespace tw3::lv2host {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
@@ -67,8 +69,7 @@ LoadedWorld& loaded() {
 }  // namespace
 
 std::string bundlePath() {
-    const char* path = std::getenv("TW3_LV2_BUNDLE");
-    return path != nullptr && path[0] != '\0' ? path : TW3_LV2_BUNDLE_DIR;
+    return test::builtPluginPath(TW3_LV2_BUNDLE_DIR, TW3_LV2_BUNDLE_DIR_ENV);
 }
 
 LilvWorld* world() { return loaded().world; }
@@ -128,4 +129,4 @@ void ReferenceClock::render(const ClockSettings& settings, uint32_t frames, Ster
     out.append(left.data(), right.data(), frames);
 }
 
-}  // namespace tw3::lv2test
+}  // namespace tw3::lv2host
