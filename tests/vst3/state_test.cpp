@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/au/case_name.h"
-#include "tests/vst/plugin_library.h"
+#include "vst_harness/plugin_library.h"
 #include "tests/vst3/vst3_host.h"
 
 namespace {
@@ -21,6 +21,7 @@ using namespace Steinberg::Vst;
 using tw3::vst3host::MemoryStream;
 using tw3::vst3host::Plugin;
 using Bytes = std::vector<unsigned char>;
+using tw3::vsthost::PluginLibrary;
 
 VstIntPtr VSTCALLBACK vst2Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     return opcode == audioMasterVersion ? kVstVersion : 0;
