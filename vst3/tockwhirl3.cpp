@@ -139,7 +139,7 @@ tresult PLUGIN_API Tockwhirl3::setState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
     // All 20 bytes or nothing: a stream may deliver them in pieces, and one that ends early or
     // fails leaves every value as it was.
-    unsigned char chunk[kChunkSize];
+    unsigned char chunk[kChunkSize] = {};
     int32 total = 0;
     while (total < kChunkSize) {
         int32 got = 0;

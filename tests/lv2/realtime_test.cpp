@@ -8,12 +8,14 @@
 #include <limits>
 #include <vector>
 
-#include "tests/lv2/lv2_host.h"
+#include "lv2_harness/lv2_host.h"
 #include "tests/reliability/realtime_counters.h"
 #include "tests/reliability/sample_checks.h"
 #include "tests/reliability/settings_walk.h"
 
 namespace tw3::lv2test {
+
+using namespace tw3::lv2host;
 namespace {
 
 using tw3::realtime::CountingScope;
