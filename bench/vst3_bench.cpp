@@ -13,7 +13,7 @@
 #include "engine/clock_engine.h"
 #include "engine/normalised_parameters.h"
 #include "ratio_reporter.h"
-#include "tests/vst3/vst3_host.h"
+#include "vst3_harness/vst3_host.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <limits>
 #include <vector>
 
-#include "tests/vst3/vst3_host.h"
+#include "vst3_harness/vst3_host.h"
 
 namespace {
 
