@@ -5,6 +5,7 @@ namespace tw3::test {
 const std::vector<FrontEnd>& frontEnds() {
     static const std::vector<FrontEnd> all = {
         vstFrontEnd(),
+        vst3FrontEnd(),
 #if defined(TW3_FPFLAGS_AU)
         auFrontEnd(),
 #endif

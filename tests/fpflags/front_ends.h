@@ -45,5 +45,6 @@ void sendSettings(Session& session, const FrontEnd& frontEnd, const ClockSetting
 FrontEnd vstFrontEnd();
 FrontEnd auFrontEnd();
 FrontEnd lv2FrontEnd();
+FrontEnd vst3FrontEnd();
 
 }  // namespace tw3::test

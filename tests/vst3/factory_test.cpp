@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/vst3/vst3_host.h"
+#include "vst3_harness/vst3_host.h"
 
 namespace {
 

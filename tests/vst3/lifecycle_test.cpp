@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "tests/au/case_name.h"
-#include "tests/vst3/vst3_host.h"
+#include "test_support/case_name.h"
+#include "vst3_harness/vst3_host.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ struct Order {
     std::string name;
     bool reverse;
 };
+
+void PrintTo(const Order& c, std::ostream* os) { *os << c.name; }
 
 class LifecycleOrder : public ::testing::TestWithParam<Order> {};
 
@@ -105,7 +108,7 @@ TEST_P(LifecycleOrder, EveryStepSucceedsAndTheInstanceProcesses) {
 
 INSTANTIATE_TEST_SUITE_P(Vst3, LifecycleOrder,
                          ::testing::Values(Order{"ArdourOrder", false}, Order{"Reversed", true}),
-                         CaseName());
+                         tw3::test::CaseNames());
 
 TEST(Lifecycle, TheLastReleaseEndsTheInstance) {
     IPluginFactory* factory = tw3::vst3host::builtModule().factory();
@@ -153,6 +156,8 @@ struct Arrangement {
     bool accepted;
 };
 
+void PrintTo(const Arrangement& c, std::ostream* os) { *os << c.name; }
+
 class BusArrangement : public ::testing::TestWithParam<Arrangement> {};
 
 TEST_P(BusArrangement, OnlyStereoInAndOutIsAccepted) {
@@ -185,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Arrangement{"EmptyToStereo", {SpeakerArr::kEmpty}, {kStereo}, false},
                       Arrangement{"SurroundToSurround", {kFivePointOne}, {kFivePointOne}, false},
                       Arrangement{"TwoStereoOutputs", {kStereo}, {kStereo, kStereo}, false}),
-    CaseName());
+    tw3::test::CaseNames());
 
 // The seeds the engine draws at a reset come from the C library's generator, so seeding it the
 // same way before the activation and before the reference's reset makes the noise agree.

@@ -5,13 +5,14 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/normalised_display.h"
 #include "engine/normalised_parameters.h"
-#include "tests/au/case_name.h"
-#include "tests/vst3/vst3_host.h"
+#include "test_support/case_name.h"
+#include "vst3_harness/vst3_host.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ struct Description {
     double defaultValue;
     std::string defaultText;
 };
+
+void PrintTo(const Description& c, std::ostream* os) { *os << c.name; }
 
 class ParameterDescription : public ::testing::TestWithParam<Description> {};
 
@@ -58,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Description{"Tuple", 2, "th note", 16, static_cast<double>(0.2f), "3"},
                       Description{"Triplet", 3, "", 1, 0.0, ""},
                       Description{"Flavor", 4, "", 0, 0.5, "0.500000"}),
-    CaseName());
+    tw3::test::CaseNames());
 
 TEST(Parameters, FiveAndNoMore) {
     Plugin plugin;
@@ -102,6 +105,8 @@ struct RefusedText {
     std::string text;
 };
 
+void PrintTo(const RefusedText& c, std::ostream* os) { *os << c.name; }
+
 class UnreadableText : public ::testing::TestWithParam<RefusedText> {};
 
 TEST_P(UnreadableText, IsRefusedAndLeavesTheValue) {
@@ -123,13 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedText{"TripletTwo", 3, "2"}, RefusedText{"FlavorAboveOne", 4, "1.5"},
                       RefusedText{"FlavorWithSign", 4, "-0.5"},
                       RefusedText{"FlavorNoDigits", 4, "."}),
-    CaseName());
+    tw3::test::CaseNames());
 
 struct Steps {
     std::string name;
     ParamID id;
     int32 steps;
 };
+
+void PrintTo(const Steps& c, std::ostream* os) { *os << c.name; }
 
 class SteppedParameter : public ::testing::TestWithParam<Steps> {};
 
@@ -162,7 +169,7 @@ TEST_P(SteppedParameter, EachStepPlaysItsWholeNumber) {
 INSTANTIATE_TEST_SUITE_P(Vst3, SteppedParameter,
                          ::testing::Values(Steps{"Count", 1, 32}, Steps{"Tuple", 2, 16},
                                            Steps{"Triplet", 3, 1}),
-                         CaseName());
+                         tw3::test::CaseNames());
 
 // Tempo and Flavor have no steps: their plain value is the normalised value the plug-in holds.
 TEST(Parameters, ContinuousPlainValuesAreTheHeldValues) {
@@ -181,6 +188,8 @@ struct HeldValue {
     double sent;
     double held;  // for Tempo, whose initial value is 0.2
 };
+
+void PrintTo(const HeldValue& c, std::ostream* os) { *os << c.name; }
 
 class HostValue : public ::testing::TestWithParam<HeldValue> {};
 
@@ -204,6 +213,6 @@ INSTANTIATE_TEST_SUITE_P(Vst3, HostValue,
                                            HeldValue{"MinusInfinity", -kInfinity, 0.0},
                                            HeldValue{"NotANumber", kNaN, static_cast<double>(0.2f)},
                                            HeldValue{"Subnormal", 4.9e-324, 0.0}),
-                         CaseName());
+                         tw3::test::CaseNames());
 
 }  // namespace

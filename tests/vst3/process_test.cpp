@@ -7,11 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "tests/au/case_name.h"
-#include "tests/vst3/vst3_host.h"
+#include "test_support/case_name.h"
+#include "vst3_harness/vst3_host.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ struct BlockCase {
     int32 frames;
     bool doublePrecision;
 };
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 
 class SampleAccurate : public ::testing::TestWithParam<BlockCase> {
 protected:
@@ -133,7 +136,8 @@ std::vector<BlockCase> blockCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Vst3, SampleAccurate, ::testing::ValuesIn(blockCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Vst3, SampleAccurate, ::testing::ValuesIn(blockCases()),
+                         tw3::test::CaseNames());
 
 // A host flushing parameters passes no buffers: the values change and the click does not move.
 TEST(Process, BlocksWithoutBuffersOnlyChangeValues) {
@@ -186,6 +190,8 @@ struct ExtremeValue {
     double value;
 };
 
+void PrintTo(const ExtremeValue& c, std::ostream* os) { *os << c.name; }
+
 class AnyHostValue : public ::testing::TestWithParam<ExtremeValue> {};
 
 // Any value in any parameter, from the queues and through the controller, at any sample rate a
@@ -236,6 +242,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtremeValue{"Subnormal", std::numeric_limits<double>::denorm_min()},
                       ExtremeValue{"JustAboveOne", 1.0000000000000002},
                       ExtremeValue{"JustBelowOne", 0.99999999999999989}),
-    CaseName());
+    tw3::test::CaseNames());
 
 }  // namespace

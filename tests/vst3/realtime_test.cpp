@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "tests/reliability/realtime_counters.h"
-#include "tests/vst3/vst3_host.h"
+#include "vst3_harness/vst3_host.h"
 
 namespace {
 

@@ -7,12 +7,13 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "tests/au/case_name.h"
-#include "vst_harness/plugin_library.h"
-#include "tests/vst3/vst3_host.h"
+#include "test_support/case_name.h"
+#include "vst3_harness/vst3_host.h"
+#include "vst_harness/instance.h"
 
 namespace {
 
@@ -21,42 +22,21 @@ using namespace Steinberg::Vst;
 using tw3::vst3host::MemoryStream;
 using tw3::vst3host::Plugin;
 using Bytes = std::vector<unsigned char>;
-using tw3::vsthost::PluginLibrary;
 
-VstIntPtr VSTCALLBACK vst2Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? kVstVersion : 0;
-}
-
-// The VST 2 effect, for its chunks.
-class Vst2Effect {
+// The VST 2 effect of the same tree, for its chunks.
+class Vst2Effect : public tw3::vsthost::Instance {
 public:
-    Vst2Effect() {
-        static const PluginLibrary library(TW3_VST2_PLUGIN_PATH);
-        VstPluginMainProc entry = library.entry("VSTPluginMain");
-        if (entry != nullptr) effect = entry(&vst2Host);
-    }
-    ~Vst2Effect() {
-        if (effect != nullptr) effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-    }
-    Vst2Effect(const Vst2Effect&) = delete;
-    Vst2Effect& operator=(const Vst2Effect&) = delete;
-
-    bool valid() const { return effect != nullptr; }
-    void set(VstInt32 index, float value) const { effect->setParameter(effect, index, value); }
-    float get(VstInt32 index) const { return effect->getParameter(effect, index); }
+    void set(VstInt32 index, float value) const { setParameter(index, value); }
+    float get(VstInt32 index) const { return getParameter(index); }
     Bytes chunk() const {
         void* data = nullptr;
-        const VstIntPtr size = effect->dispatcher(effect, effGetChunk, 0, 0, &data, 0.0f);
+        const VstIntPtr size = dispatch(effGetChunk, 0, 0, &data);
         const auto* bytes = static_cast<const unsigned char*>(data);
         return size > 0 && bytes != nullptr ? Bytes(bytes, bytes + size) : Bytes{};
     }
     void load(Bytes bytes) const {
-        effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(bytes.size()),
-                           bytes.data(), 0.0f);
+        dispatch(effSetChunk, 0, static_cast<VstIntPtr>(bytes.size()), bytes.data());
     }
-
-private:
-    AEffect* effect = nullptr;
 };
 
 Bytes floats(std::initializer_list<float> values) {
@@ -72,7 +52,7 @@ Bytes floats(std::initializer_list<float> values) {
 TEST(State, NewInstanceSavesTheVst2EffectsInitialChunk) {
     Plugin plugin;
     Vst2Effect vst2;
-    ASSERT_TRUE(vst2.valid());
+    ASSERT_TRUE(vst2) << vst2.problem();
     const Bytes expected = {0xCD, 0xCC, 0x4C, 0x3E, 0xCD, 0xCC, 0x4C, 0x3E, 0xCD, 0xCC,
                             0x4C, 0x3E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F};
     EXPECT_EQ(plugin.state(), expected);
@@ -167,6 +147,8 @@ struct HostileStream {
     MemoryStream::Behaviour behaviour;
 };
 
+void PrintTo(const HostileStream& c, std::ostream* os) { *os << c.name; }
+
 class HostileState : public ::testing::TestWithParam<HostileStream> {};
 
 TEST_P(HostileState, ChangesNothingAndReportsAnError) {
@@ -194,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileStream{"OverstatedReads", kGoodState, {.overstateReads = true}},
         HostileStream{
             "OverstatedReadsInPieces", kGoodState, {.bytesPerRead = 5, .overstateReads = true}}),
-    CaseName());
+    tw3::test::CaseNames());
 
 TEST(State, NoStreamIsAnInvalidArgument) {
     Plugin plugin;

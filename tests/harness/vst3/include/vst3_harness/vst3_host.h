@@ -14,10 +14,10 @@
 
 #include "engine/clock_state.h"
 #include "engine/normalised_parameters.h"
-#include "vst3/sdk/ivstaudioprocessor.h"
-#include "vst3/sdk/ivstcomponent.h"
-#include "vst3/sdk/ivsteditcontroller.h"
-#include "vst3/sdk/ivsthostapplication.h"
+#include "ivstaudioprocessor.h"
+#include "ivstcomponent.h"
+#include "ivsteditcontroller.h"
+#include "ivsthostapplication.h"
 
 namespace tw3::vst3host {
 

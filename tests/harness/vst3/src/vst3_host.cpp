@@ -1,4 +1,4 @@
-#include "tests/vst3/vst3_host.h"
+#include "vst3_harness/vst3_host.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include "engine/block_plan.h"
 #include "engine/clock_limits.h"
 #include "engine/output_dither.h"
+#include "test_support/built_plugin.h"
 
 #if defined(_WIN32)
 #ifndef NOMINMAX
@@ -43,8 +44,7 @@ bool answers(const TUID asked, const UidBytes& own, const UidBytes& base = FUnkn
 }  // namespace
 
 std::string bundlePath() {
-    const char* path = std::getenv("TW3_VST3_BUNDLE");
-    return path != nullptr && path[0] != '\0' ? path : TW3_VST3_BUNDLE_PATH;
+    return tw3::test::builtPluginPath(TW3_VST3_BUNDLE_PATH, TW3_VST3_BUNDLE_PATH_ENV);
 }
 
 std::string bundleArchitecture() {
