@@ -1,4 +1,5 @@
-# The release zip: Tockwhirl364.dll, Tockwhirl332.dll, Tockwhirl3.so, README.md and LICENSE.
+# The release zip: Tockwhirl364.dll, Tockwhirl332.dll, Tockwhirl3.so, the Tockwhirl3.lv2 bundle,
+# README.md and LICENSE.
 #
 # The three plug-ins come from three build trees. Each Windows tree records where its DLL lies;
 # the native tree's `package` target (CPack, ZIP) collects them, so the Windows trees are built
@@ -24,6 +25,13 @@ set(tw3_zip_component release_zip)
 install(TARGETS Tockwhirl3 LIBRARY DESTINATION . COMPONENT ${tw3_zip_component} EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION . COMPONENT ${tw3_zip_component} EXCLUDE_FROM_ALL)
+# The LV2 bundle, whole: its Turtle files and its binary.
+if(TARGET tw3_lv2)
+  install(DIRECTORY "${TW3_LV2_BUNDLE_DIR}/" DESTINATION Tockwhirl3.lv2
+    COMPONENT ${tw3_zip_component} EXCLUDE_FROM_ALL FILES_MATCHING PATTERN "*.ttl")
+  install(TARGETS tw3_lv2 LIBRARY DESTINATION Tockwhirl3.lv2
+    COMPONENT ${tw3_zip_component} EXCLUDE_FROM_ALL)
+endif()
 
 # The DLLs are looked up when the zip is made, so the order of building the trees does not
 # matter until then; a tree that is not built stops the packaging with its name.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/accent_patterns.h"
+#include "engine/pulse_levels.h"
 
 namespace tw3 {
 namespace {
@@ -77,7 +78,7 @@ BlockPlan planBlock(ClockState& state, const ClockSettings& settings, double sam
         }
     }
 
-    if (settings.countIndex > 0) state.accent[1] = 0.9;
+    if (settings.countIndex > 0) state.accent[1] = kDownbeatLevel;
     state.onset[1] = 0.0;
 
     const AccentPattern& pattern = accentPatterns[settings.countIndex];

@@ -8,6 +8,9 @@ const std::vector<FrontEnd>& frontEnds() {
 #if defined(TW3_FPFLAGS_AU)
         auFrontEnd(),
 #endif
+#if defined(TW3_FPFLAGS_LV2)
+        lv2FrontEnd(),
+#endif
     };
     return all;
 }

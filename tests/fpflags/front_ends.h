@@ -44,5 +44,6 @@ void sendSettings(Session& session, const FrontEnd& frontEnd, const ClockSetting
 // Each front end's entry.
 FrontEnd vstFrontEnd();
 FrontEnd auFrontEnd();
+FrontEnd lv2FrontEnd();
 
 }  // namespace tw3::test

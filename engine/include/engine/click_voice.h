@@ -5,6 +5,7 @@
 
 #include "engine/block_plan.h"
 #include "engine/clock_state.h"
+#include "engine/pulse_levels.h"
 
 namespace tw3 {
 
@@ -35,7 +36,7 @@ inline void advanceVoice(VoiceState& voice, const ClockState& tables, const Bloc
     const bool gateOpen = voice.sampleCount < onset + plan.gate && voice.sampleCount > onset;
 
     if (gateOpen) {
-        const double target = plan.flavor * tables.accent[voice.pulse] + (1.0 - plan.flavor);
+        const double target = pulseTargetLevel(plan.flavor, tables.accent[voice.pulse]);
         voice.envelope = target * plan.attack + (1.0 - plan.attack) * voice.envelope;
     } else {
         voice.envelope = plan.decay * voice.envelope;
