@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <CoreFoundation/CFPropertyList.h>
 #include "au/registration.h"
-#include "au/sdk/CFPropertyList.h"
 #include "case_name.h"
 #include "session.h"
 

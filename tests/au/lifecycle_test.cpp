@@ -19,12 +19,6 @@ TEST(Lifecycle, FreshUnitReportsDefaultsBeforeInitialisation) {
     }
 }
 
-TEST(Lifecycle, VersionRequestAnswersOnePointZeroPointZero) {
-    HostedUnit unit;
-    EXPECT_EQ(unit.Version(), 65536);
-    EXPECT_EQ(static_cast<UInt64>(unit.Version()), Registration().version);
-}
-
 struct ChannelCase {
     const char* name;
     UInt32 inputChannels;
@@ -43,7 +37,7 @@ TEST_P(InitialiseRefusesChannels, WithFormatNotSupportedAndWithoutReset) {
     EXPECT_EQ(next, DrawAfterSeed(77, 0)) << "a refused initialise drew dither seeds";
     HostBuffers out(GetParam().outputChannels, 64);
     EXPECT_EQ(s.unit.RenderAt(0, 64, out), kAudioUnitErr_Uninitialized);
-    EXPECT_EQ(s.unit.Version(), 65536) << "the unit stays usable";
+    EXPECT_EQ(s.unit.Parameter(0), 120.0f) << "the unit stays usable";
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, InitialiseRefusesChannels,

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "au_host.h"
+#include "au_host/host.h"
 #include "case_name.h"
 
 namespace {

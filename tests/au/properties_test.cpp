@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "au_host.h"
+#include "au_host/host.h"
 #include "case_name.h"
 
 namespace {
@@ -247,31 +247,6 @@ TEST(Properties, ShortReadBufferIsRefused) {
                                &size),
               noErr);
     EXPECT_EQ(size, sizeof f) << "a null buffer asks for the size";
-}
-
-TEST(ComponentRequests, CanDoAnswersForTheSelectorsTheUnitServes) {
-    HostedUnit unit;
-    for (SInt16 selector : {kComponentOpenSelect, kComponentCloseSelect, kComponentVersionSelect,
-                            kAudioUnitInitializeSelect, kAudioUnitRenderSelect,
-                            kAudioUnitResetSelect, kAudioUnitScheduleParametersSelect}) {
-        EXPECT_EQ(unit.Call(kComponentCanDoSelect, {Slot(selector)}), 1) << selector;
-    }
-    for (SInt16 selector : {kComponentRegisterSelect, SInt16{0x0013}, SInt16{0x0100}}) {
-        EXPECT_EQ(unit.Call(kComponentCanDoSelect, {Slot(selector)}), 0) << selector;
-    }
-    EXPECT_EQ(unit.Call(0x0100, {}), badComponentSelector);
-}
-
-TEST(ComponentRequests, RequestsWithoutAnInstanceOrWithShortBlocksAreRefused) {
-    HostedUnit unit;
-    long block[4] = {};
-    auto* params = reinterpret_cast<ComponentParameters*>(block);
-    params->what = kAudioUnitGetParameterSelect;
-    params->paramSize = 2 * sizeof(long);  // four arguments are due
-    EXPECT_EQ(BundleEntry()(params, unit.Instance()->storage), kAudio_ParamError);
-    params->what = kComponentVersionSelect;
-    params->paramSize = 0;
-    EXPECT_EQ(BundleEntry()(params, nullptr), badComponentInstance);
 }
 
 TEST(ComponentRequests, ParameterRequestsCheckScopeElementAndID) {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "au_host.h"
-#include "reference_clock.h"
+#include "au_host/host.h"
+#include "au_host/reference_clock.h"
 
 inline constexpr double kDefaultRate = 44100.0;
 
