@@ -6,8 +6,8 @@
 #include <string>
 
 #include "au/registration.h"
-#include "case_name.h"
 #include "session.h"
+#include "test_support/case_name.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Configurations, InitialiseRefusesChannels,
                                            ChannelCase{"MonoOutput", 2, 1},
                                            ChannelCase{"MonoBoth", 1, 1},
                                            ChannelCase{"SixOut", 2, 6}),
-                         CaseName());
+                         tw3::test::CaseNames());
 
 TEST(Lifecycle, StereoAfterARefusalInitialises) {
     Session s(1, false);
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_EQ(u.Initialize(), noErr);
                        },
                        true}),
-    CaseName());
+    tw3::test::CaseNames());
 
 TEST(Lifecycle, SwitchingBypassOnDrawsNoSeeds) {
     Session s(3);

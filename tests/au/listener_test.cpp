@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "case_name.h"
 #include "session.h"
+#include "test_support/case_name.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"ParameterValue",
                [](HostedUnit& u) { EXPECT_EQ(u.SetParameter(0, 0, 0, 99.0f), noErr); },
                {}}),
-    CaseName());
+    tw3::test::CaseNames());
 
 TEST(PropertyListeners, RemovingWithUserDataLeavesTheOtherRegistrations) {
     HostedUnit unit;

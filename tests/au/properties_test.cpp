@@ -5,7 +5,7 @@
 #include <string>
 
 #include "au_host/host.h"
-#include "case_name.h"
+#include "test_support/case_name.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ TEST_P(TimingAtRate, LatencyAndTailAreZeroSeconds) {
 // Includes a rate so small that 1/rate overflows: zero frames must still read as 0.0, not NaN.
 INSTANTIATE_TEST_SUITE_P(Rates, TimingAtRate,
                          ::testing::Values(8000.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0,
-                                           192000.0, 768000.0, 1.0, 4.9406564584124654e-324));
+                                           192000.0, 768000.0, 1.0, 4.9406564584124654e-324),
+                         tw3::test::CaseNames());
 
 TEST(Properties, TailTimeIsAvailableAndReadOnly) {
     HostedUnit unit;
@@ -221,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kAudioUnitErr_InvalidScope},
         Refusal{"ClassInfoOnOutput", kAudioUnitProperty_ClassInfo, kAudioUnitScope_Output, 0,
                 kAudioUnitErr_InvalidScope}),
-    CaseName());
+    tw3::test::CaseNames());
 
 TEST(Properties, ReadOnlyPropertiesRefuseWrites) {
     HostedUnit unit;

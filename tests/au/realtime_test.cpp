@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "session.h"
-#include "tests/reliability/realtime_counters.h"
+#include "realtime_counters.h"
 
 namespace {
 

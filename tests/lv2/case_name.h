@@ -1,9 +1,11 @@
 #pragma once
 
-// Names parameterised cases after their table entry's `name`.
+// Names parameterised cases after their table entry's `name`, the same in every build.
 #include <gtest/gtest.h>
 
 #include <string>
+
+namespace tw3::lv2test {
 
 struct CaseName {
     template <typename Case>
@@ -11,3 +13,5 @@ struct CaseName {
         return entry.param.name;
     }
 };
+
+}  // namespace tw3::lv2test
