@@ -1,10 +1,9 @@
 #pragma once
 
-// A fixed number of callback registrations that the audio thread walks without a lock and
-// without allocating. Adding and removing happen on host threads, one at a time (the owner
-// serialises them); each slot is a sequence lock, so a walk that meets a slot being rewritten
-// reads it again and never sees half an entry. A registration removed while a walk runs may
-// still be called by that walk.
+// A fixed number of callback registrations that the audio thread walks without a lock, without
+// allocating and without waiting. Adding and removing happen on host threads, one at a time (the
+// owner serialises them); each slot carries a sequence count, so a walk never calls half an
+// entry. A registration removed while a walk runs may still be called by that walk.
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -52,17 +51,14 @@ public:
     template <typename Visitor>
     void ForEach(Visitor visit) const {
         for (const Slot& slot : mSlots) {
-            bool used = false;
-            Entry entry{};
-            for (;;) {
-                const unsigned before = slot.sequence.load(std::memory_order_acquire);
-                if ((before & 1u) != 0) continue;  // being rewritten
-                used = slot.used.load(std::memory_order_relaxed);
-                if (used) entry = Unpack(slot);
-                std::atomic_thread_fence(std::memory_order_acquire);
-                if (slot.sequence.load(std::memory_order_relaxed) == before) break;
-            }
-            if (used) visit(entry);
+            // A slot that is being added or removed at this moment is passed over: the walk never
+            // waits, and an entry that comes or goes while it runs may or may not be called.
+            const unsigned before = slot.sequence.load(std::memory_order_acquire);
+            if ((before & 1u) != 0 || !slot.used.load(std::memory_order_relaxed)) continue;
+            const Entry entry = Unpack(slot);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (slot.sequence.load(std::memory_order_relaxed) != before) continue;
+            visit(entry);
         }
     }
 

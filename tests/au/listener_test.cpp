@@ -183,19 +183,20 @@ TEST(PropertyListeners, RemovingWithoutUserDataRemovesEveryRegistrationOfTheProc
 
 TEST(PropertyListeners, FixedCapacityRefusesOneMoreAndReusesAFreedPlace) {
     HostedUnit unit;
-    std::vector<Listener> listeners(65);
+    constexpr std::size_t kFull = kPropertyListenerCapacity;
+    std::vector<Listener> listeners(kFull + 1);
     constexpr AudioUnitPropertyID kBypass = kAudioUnitProperty_BypassEffect;
-    for (std::size_t i = 0; i < 64; ++i) {
+    for (std::size_t i = 0; i < kFull; ++i) {
         ASSERT_EQ(unit.AddPropertyListener(kBypass, &Listener::Proc, &listeners[i]), noErr) << i;
     }
-    EXPECT_EQ(unit.AddPropertyListener(kBypass, &Listener::Proc, &listeners[64]),
+    EXPECT_EQ(unit.AddPropertyListener(kBypass, &Listener::Proc, &listeners[kFull]),
               kAudio_MemFullError);
     ASSERT_EQ(unit.RemovePropertyListener(kBypass, &Listener::Proc, &listeners[10]), noErr);
-    EXPECT_EQ(unit.AddPropertyListener(kBypass, &Listener::Proc, &listeners[64]), noErr);
+    EXPECT_EQ(unit.AddPropertyListener(kBypass, &Listener::Proc, &listeners[kFull]), noErr);
     ASSERT_EQ(unit.SetBypass(true), noErr);
     std::size_t told = 0;
     for (const Listener& l : listeners) told += l.heard.size();
-    EXPECT_EQ(told, 64u);
+    EXPECT_EQ(told, kFull);
     EXPECT_TRUE(listeners[10].heard.empty());
     EXPECT_EQ(unit.AddPropertyListener(kBypass, nullptr, nullptr), kAudio_ParamError);
 }
@@ -273,13 +274,14 @@ TEST(RenderNotifications, ARefusedRequestNotifiesNobody) {
 
 TEST(RenderNotifications, FixedCapacityRefusesOneMore) {
     HostedUnit unit;
-    std::vector<RenderWatcher> watchers(17);
-    for (std::size_t i = 0; i < 16; ++i) {
+    constexpr std::size_t kFull = kRenderNotificationCapacity;
+    std::vector<RenderWatcher> watchers(kFull + 1);
+    for (std::size_t i = 0; i < kFull; ++i) {
         ASSERT_EQ(unit.AddRenderNotify(&RenderWatcher::Proc, &watchers[i]), noErr) << i;
     }
-    EXPECT_EQ(unit.AddRenderNotify(&RenderWatcher::Proc, &watchers[16]), kAudio_MemFullError);
+    EXPECT_EQ(unit.AddRenderNotify(&RenderWatcher::Proc, &watchers[kFull]), kAudio_MemFullError);
     ASSERT_EQ(unit.RemoveRenderNotify(&RenderWatcher::Proc, &watchers[3]), noErr);
-    EXPECT_EQ(unit.AddRenderNotify(&RenderWatcher::Proc, &watchers[16]), noErr);
+    EXPECT_EQ(unit.AddRenderNotify(&RenderWatcher::Proc, &watchers[kFull]), noErr);
     EXPECT_EQ(unit.AddRenderNotify(nullptr, nullptr), kAudio_ParamError);
 }
 

@@ -479,7 +479,9 @@ TEST_P(CallerFloatingPointMode, FlushesDenormalsDuringRenderAndRestoresTheMode) 
 // Default, already flushing, denormals-are-zero alone, and rounding toward zero.
 INSTANTIATE_TEST_SUITE_P(Modes, CallerFloatingPointMode,
                          ::testing::Values(0x1F80u, 0x9FC0u, 0x1FC0u, 0x7F80u),
-                         [](const auto& entry) { return tw3::test::caseName("Mxcsr", entry.param); });
+                         [](const auto& entry) {
+                             return tw3::test::caseName("Mxcsr", entry.param);
+                         });
 #endif
 
 }  // namespace
