@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "au/sdk/AudioUnitProperties.h"
-#include "au/sdk/CFPropertyList.h"
-#include "tests/au/au_host.h"
+#include <AudioToolbox/AudioUnit.h>
+#include <CoreFoundation/CFPropertyList.h>
+#include "au_host/host.h"
 
 namespace {
 
