@@ -22,8 +22,8 @@
 #include <limits>
 #include <vector>
 
-#include "au/sdk/ScopedDenormalFlush.h"
-#include "au_host.h"
+#include "ScopedDenormalFlush.h"
+#include "au_host/host.h"
 #include "engine/clock_engine.h"
 #include "engine/clock_limits.h"
 #include "engine/natural_parameters.h"

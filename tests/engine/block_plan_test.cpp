@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/clock_engine.h"
 #include "fresh_state.h"
+#include "test_support/case_name.h"
 
 namespace tw3 {
 namespace {
@@ -16,6 +18,13 @@ struct WorkedTempo {
     int tempo;
     double x, tone, swing, attack, gate, decay;
 };
+
+std::string caseNameOf(const WorkedTempo& w) { return "Bpm" + test::namePart(w.tempo); }
+
+void PrintTo(const WorkedTempo& w, std::ostream* os) {
+    *os << "tempo " << w.tempo << ": x " << w.x << ", tone " << w.tone << ", swing " << w.swing
+        << ", attack " << w.attack << ", gate " << w.gate << ", decay " << w.decay;
+}
 
 class WorkedTempoTest : public ::testing::TestWithParam<WorkedTempo> {};
 
@@ -39,9 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WorkedTempo{80, 10.508, 0.738, 0.087863, 0.00010475, 852.3150, 0.9995359},
                       WorkedTempo{120, 13.399, 0.5985, 0.175294, 0.0000873125, 926.6714, 0.9996209},
                       WorkedTempo{240, 18.578, 0.633, 0.151576, 0.000091625, 905.6480, 0.9996008}),
-    [](const ::testing::TestParamInfo<WorkedTempo>& param) {
-        return "Bpm" + std::to_string(param.param.tempo);
-    });
+    test::CaseNames());
 
 TEST(ToneSearch, StepCountsStayWithinTheirBoundsForEveryTempo) {
     for (int tempo = kTempoMin; tempo <= kTempoMax; ++tempo) {
@@ -155,15 +162,18 @@ TEST(BlockPlan, TheAccentPatternMarksTheFirstPulseOfEachGroup) {
     }
 }
 
-TEST(BlockPlan, AnEmptyBarKeepsEveryTableEntryItPlaysFinite) {
+TEST(BlockPlan, AnEmptyBarPlaysEveryPulseAtTheLevelOfABarsEnds) {
+    const double ends = 1.0 / 1.618033988749894;
     ClockState state = freshState();
     planBlock(state, ClockSettings{120, 0, 4.0, false, 1.0}, 44100.0);
-    EXPECT_TRUE(std::isfinite(state.accent[0]));
-    EXPECT_EQ(state.accent[1], 0.0);
+    EXPECT_EQ(state.accent[0], ends);
+    EXPECT_EQ(state.accent[1], ends);
     EXPECT_EQ(state.onset[1], 0.0);
     planBlock(state, ClockSettings{120, 4, 4.0, false, 1.0}, 44100.0);
+    ASSERT_EQ(state.accent[1], 0.9);
     planBlock(state, ClockSettings{120, 0, 4.0, false, 1.0}, 44100.0);
-    EXPECT_EQ(state.accent[1], 0.9);  // the downbeat of the last real bar
+    EXPECT_EQ(state.accent[0], ends);
+    EXPECT_EQ(state.accent[1], ends);  // not the downbeat of the last real bar
 }
 
 }  // namespace

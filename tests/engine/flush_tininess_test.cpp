@@ -9,7 +9,7 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "au/sdk/ScopedDenormalFlush.h"
+#include "ScopedDenormalFlush.h"
 #include "engine/clock_engine.h"
 #include "fresh_state.h"
 

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "engine/clock_engine.h"
+#include "test_support/case_name.h"
 #include "tests/reliability/realtime_counters.h"
 #include "tests/reliability/sample_checks.h"
 #include "tests/reliability/settings_walk.h"
@@ -30,6 +32,8 @@ struct Precision {
     long (*render)(tw3::ClockState&, const tw3::BlockPlan&, std::vector<float>&,
                    std::vector<float>&, std::vector<double>&, std::vector<double>&, uint32_t);
 };
+
+void PrintTo(const Precision& p, std::ostream* os) { *os << p.name; }
 
 template <typename Noise>
 long renderFloat(tw3::ClockState& state, const tw3::BlockPlan& plan, std::vector<float>& l,
@@ -99,6 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Precision{"FloatDoubleNoise", &renderFloat<tw3::DoubleNoise>},
                     Precision{"FloatExtendedNoise", &renderFloat<tw3::ExtendedNoise>},
                     Precision{"Double", &renderDouble}),
-    [](const testing::TestParamInfo<Precision>& param) { return param.param.name; });
+    tw3::test::CaseNames());
 
 }  // namespace

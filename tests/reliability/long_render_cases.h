@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <ostream>
 
 #include "engine/clock_settings.h"
+#include "test_support/case_name.h"
 
 namespace tw3::reliability {
 
@@ -31,8 +32,8 @@ struct LongRenderCase {
     }
 };
 
-// The slowest and quietest: a pulse every twelve seconds and, with count 0 at flavor 1, a bar
-// whose pulses aim at level 0, so after the first click the envelope decays for good. The
+// The slowest and quietest: a pulse every twelve seconds and, with count 0 at flavor 1, every
+// pulse alike at the level of a bar's ends, each click decaying for most of its twelve seconds. The
 // fastest: 16 pulses a second, every count of the largest bar, triplet on. The lengths keep
 // each render within seconds of an optimised build.
 inline constexpr LongRenderCase kLongRenderCases[] = {
@@ -47,12 +48,14 @@ inline constexpr LongRenderCase kLongRenderCases[] = {
 inline constexpr LongRenderCase kFrontEndLongRenderCases[] = {
     kLongRenderCases[0], kLongRenderCases[1], kLongRenderCases[2]};
 
-// Test names for parameterised suites over these cases.
-struct LongRenderCaseName {
-    template <typename ParamInfo>
-    std::string operator()(const ParamInfo& info) const {
-        return info.param.name;
-    }
-};
+// Test names for parameterised suites over these cases: each case's name.
+using LongRenderCaseName = tw3::test::CaseNames;
+
+// How GoogleTest shows a case, in test listings and failures: its fields, never its bytes.
+inline void PrintTo(const LongRenderCase& c, std::ostream* os) {
+    *os << c.name << " {tempo " << c.tempo << ", count index " << c.countIndex << ", tuple "
+        << c.tuple << ", triplet " << (c.triplet ? "on" : "off") << ", flavor " << c.flavor << ", "
+        << c.sampleRate << " Hz, " << c.hours << " h}";
+}
 
 }  // namespace tw3::reliability

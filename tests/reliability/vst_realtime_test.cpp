@@ -9,10 +9,11 @@
 #include <limits>
 #include <vector>
 
+#include "engine/parameters.h"
 #include "tests/reliability/realtime_counters.h"
 #include "tests/reliability/sample_checks.h"
 #include "tests/reliability/settings_walk.h"
-#include "tests/reliability/vst_instance.h"
+#include "vst_harness/instance.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using tw3::realtime::CountingScope;
 using tw3::realtime::Counts;
 using tw3::reliability::firstBadSample;
 using tw3::reliability::SettingsWalk;
-using tw3::reliability::VstInstance;
+using tw3::vsthost::RequiredInstance;
 
 constexpr VstInt32 kMaxBlock = 4096;
 constexpr std::array<VstInt32, 10> kBlockSizes = {0, 1, 2, 7, 64, 128, 333, 512, 1024, kMaxBlock};
@@ -36,8 +37,8 @@ float automationValue(SettingsWalk& walk) {
 }
 
 template <typename Sample>
-bool processChecked(const VstInstance& vst, std::vector<Sample>& left, std::vector<Sample>& right,
-                    VstInt32 frames) {
+bool processChecked(const RequiredInstance& vst, std::vector<Sample>& left,
+                    std::vector<Sample>& right, VstInt32 frames) {
     Sample* outputs[2] = {left.data(), right.data()};
     vst.process(outputs, frames);
     const auto n = static_cast<std::size_t>(frames > 0 ? frames : 0);
@@ -47,7 +48,7 @@ bool processChecked(const VstInstance& vst, std::vector<Sample>& left, std::vect
 // The hooks must reach into the plug-in, or its zero would prove nothing: the first state save
 // of an instance allocates the chunk buffer inside the plug-in.
 TEST(VstRealtime, CountersSeeTheAllocationOfTheFirstChunkInsideThePlugin) {
-    VstInstance vst(TW3_VST_PLUGIN_PATH);
+    RequiredInstance vst;
     void* chunk = nullptr;
     CountingScope scope;
     vst.dispatch(effGetChunk, 0, 0, &chunk);
@@ -59,7 +60,7 @@ TEST(VstRealtime, ProcessCallsAtChangingParametersTouchNoHeapAndNoLock) {
     std::vector<double> ld(kMaxBlock), rd(kMaxBlock);
     SettingsWalk walk(0xface);
     for (float rate : kSampleRates) {
-        VstInstance vst(TW3_VST_PLUGIN_PATH);
+        RequiredInstance vst;
         vst.start(rate, kMaxBlock);
         Counts counts;
         int badBlock = -1;
@@ -68,7 +69,7 @@ TEST(VstRealtime, ProcessCallsAtChangingParametersTouchNoHeapAndNoLock) {
             for (int block = 0; block < 2000 && badBlock < 0; ++block) {
                 // Automation: every block changes the tempo (a new tone search) and a few more.
                 vst.setParameter(0, automationValue(walk));
-                for (VstInt32 i = 1; i < 5; ++i) {
+                for (VstInt32 i = 1; i < static_cast<VstInt32>(tw3::kParameterCount); ++i) {
                     if (walk.below(3) == 0) vst.setParameter(i, automationValue(walk));
                 }
                 const VstInt32 frames = kBlockSizes[walk.below(kBlockSizes.size())];
@@ -86,7 +87,7 @@ TEST(VstRealtime, ProcessCallsAtChangingParametersTouchNoHeapAndNoLock) {
 TEST(VstRealtime, FirstBlockOfANewInstanceTouchesNoHeapAndNoLock) {
     std::vector<float> left(kMaxBlock), right(kMaxBlock);
     for (float rate : kSampleRates) {
-        VstInstance vst(TW3_VST_PLUGIN_PATH);
+        RequiredInstance vst;
         vst.start(rate, kMaxBlock);
         CountingScope scope;
         const bool good = processChecked(vst, left, right, kMaxBlock);

@@ -8,16 +8,10 @@
 #include <map>
 #include <vector>
 
-#include "tests/vst/test_host.h"
+#include "test_host.h"
 
-namespace vsttest {
+namespace tw3::vsttest {
 namespace {
-
-VstIntPtr VSTCALLBACK oldHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*,
-                                      float) {
-    hostRequests().push_back(opcode);
-    return 0;
-}
 
 TEST(Entry, LoadsAndExportsOneFunctionUnderBothNames) {
     ASSERT_TRUE(pluginLibrary().isOpen()) << pluginPath() << ": " << pluginLibrary().loadError();
@@ -29,7 +23,7 @@ TEST(Entry, LoadsAndExportsOneFunctionUnderBothNames) {
 TEST(Entry, AHostAnsweringVersionZeroGetsNoInstance) {
     ASSERT_NE(pluginEntry(), nullptr);
     hostRequests().clear();
-    EXPECT_EQ(pluginEntry()(&oldHostCallback), nullptr);
+    EXPECT_EQ(pluginEntry()(&vsthost::recordingHostWithoutVersion), nullptr);
     // The version question is the only one asked: no object was made that could ask more.
     EXPECT_EQ(hostRequests(), std::vector<VstInt32>{audioMasterVersion});
 }
@@ -81,6 +75,7 @@ TEST(Entry, InstancesAreIndependent) {
 }
 
 struct IdentityCase {
+    const char* name;
     VstInt32 opcode;
     std::size_t limit;
     const char* text;
@@ -96,11 +91,13 @@ TEST_P(Identity, AnswersTrueAndWritesItsTextWithinTheLimit) {
 }
 
 // The host buffers of these three are larger than this one, so the test looks at the first 65.
-INSTANTIATE_TEST_SUITE_P(Texts, Identity,
-                         testing::Values(IdentityCase{effGetEffectName, 32, "Tockwhirl3"},
-                                         IdentityCase{effGetVendorString, 64, "larkwisper"},
-                                         IdentityCase{effGetProductString, 64,
-                                                      "larkwisper Tockwhirl3"}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Identity,
+    testing::Values(IdentityCase{"EffectName", effGetEffectName, 32, "Tockwhirl3"},
+                    IdentityCase{"VendorString", effGetVendorString, 64, "larkwisper"},
+                    IdentityCase{"ProductString", effGetProductString, 64,
+                                 "larkwisper Tockwhirl3"}),
+    CaseName());
 
 TEST(Entry, VendorVersionAndCategory) {
     Effect effect;
@@ -110,6 +107,7 @@ TEST(Entry, VendorVersionAndCategory) {
 }
 
 struct CanDoCase {
+    const char* name;
     const char* text;
     VstIntPtr answer;
 };
@@ -124,11 +122,17 @@ TEST_P(CanDo, AnswersOneOrMinusOneNeverZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CanDo,
-    testing::Values(CanDoCase{"plugAsChannelInsert", 1}, CanDoCase{"plugAsSend", 1},
-                    CanDoCase{"x2in2out", 1}, CanDoCase{"PlugAsSend", -1}, CanDoCase{"", -1},
-                    CanDoCase{"receiveVstMidiEvent", -1}, CanDoCase{"plugAsSend ", -1},
-                    CanDoCase{"plugAsSen", -1}, CanDoCase{"X2in2out", -1},
-                    CanDoCase{"receiveVstTimeInfo", -1}, CanDoCase{"bypass", -1}));
+    testing::Values(CanDoCase{"plugAsChannelInsert", "plugAsChannelInsert", 1},
+                    CanDoCase{"plugAsSend", "plugAsSend", 1}, CanDoCase{"x2in2out", "x2in2out", 1},
+                    CanDoCase{"PlugAsSendCapitalised", "PlugAsSend", -1},
+                    CanDoCase{"EmptyText", "", -1},
+                    CanDoCase{"receiveVstMidiEvent", "receiveVstMidiEvent", -1},
+                    CanDoCase{"plugAsSendWithTrailingSpace", "plugAsSend ", -1},
+                    CanDoCase{"plugAsSenCutShort", "plugAsSen", -1},
+                    CanDoCase{"X2in2outCapitalised", "X2in2out", -1},
+                    CanDoCase{"receiveVstTimeInfo", "receiveVstTimeInfo", -1},
+                    CanDoCase{"bypass", "bypass", -1}),
+    CaseName());
 
 TEST(Entry, CanDoWithoutTextIsNo) {
     Effect effect;
@@ -203,4 +207,4 @@ TEST(Entry, ProgramChangesReachNothing) {
 }
 
 }  // namespace
-}  // namespace vsttest
+}  // namespace tw3::vsttest

@@ -1,0 +1,116 @@
+# The target kinds the project has many of, each written once: a plug-in binary, a GoogleTest
+# suite, and a target (suite, benchmark, fuzzer) that opens the built plug-in as a host does.
+
+# Test programs of a cross build run under an emulator (Wine, qemu), whose cold start takes
+# seconds; ctest lists each suite's tests at its own start and gives up after this long.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(TW3_TEST_LISTING_TIMEOUT 60 CACHE STRING "Seconds a suite may take to list its tests")
+else()
+  set(TW3_TEST_LISTING_TIMEOUT 30 CACHE STRING "Seconds a suite may take to list its tests")
+endif()
+
+# tw3_add_plugin_module(<target> SOURCES <file>...
+#                       [OUTPUT_NAME <name>]
+#                       [VERSION_SCRIPT <file>]     ELF: the symbols the binary exports
+#                       [DEF_FILE <file>]           Windows: the same, as a module definition
+#                       [EXPORTED_SYMBOLS <file>])  macOS: the same, as an exported-symbols list
+#
+# A binary a host loads by its file name: a MODULE library without the "lib" prefix, every symbol
+# hidden except those in its export list, every reference resolved at link time (a missing symbol
+# fails the build instead of the host's load), and the project's warnings.
+function(tw3_add_plugin_module target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg ""
+    "OUTPUT_NAME;VERSION_SCRIPT;DEF_FILE;EXPORTED_SYMBOLS" "SOURCES")
+  if(arg_UNPARSED_ARGUMENTS OR NOT arg_SOURCES)
+    message(FATAL_ERROR "tw3_add_plugin_module(${target}): SOURCES needed; unknown: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  foreach(list_file VERSION_SCRIPT DEF_FILE EXPORTED_SYMBOLS)
+    if(arg_${list_file})
+      cmake_path(ABSOLUTE_PATH arg_${list_file} BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+  endforeach()
+
+  add_library(${target} MODULE ${arg_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(arg_OUTPUT_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_OUTPUT_NAME})
+  endif()
+
+  if(WIN32)
+    if(arg_DEF_FILE)
+      target_sources(${target} PRIVATE ${arg_DEF_FILE})
+    endif()
+  elseif(APPLE)
+    target_link_options(${target} PRIVATE LINKER:-undefined,error)
+    if(arg_EXPORTED_SYMBOLS)
+      target_link_options(${target} PRIVATE LINKER:-exported_symbols_list,${arg_EXPORTED_SYMBOLS})
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${arg_EXPORTED_SYMBOLS})
+    endif()
+  else()
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+    if(arg_VERSION_SCRIPT)
+      target_link_options(${target} PRIVATE LINKER:--version-script=${arg_VERSION_SCRIPT})
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${arg_VERSION_SCRIPT})
+    endif()
+  endif()
+  tw3_target_warnings(${target})
+endfunction()
+
+# tw3_add_gtest_suite(<target> SOURCES <file>...
+#                     [LIBRARIES <library>...]   linked PRIVATE, beside GoogleTest
+#                     [TEST_PREFIX <prefix>]     put in front of every CTest name, e.g. "au."
+#                     [NO_MAIN])                 the suite brings its own main()
+#
+# A GoogleTest program with the project's warnings, its tests registered with CTest one by one.
+# The CTest name of a test is exactly its GoogleTest name (after the prefix): a parameter's
+# printed value never becomes part of it, so `ctest -R` and `--gtest_filter` take the same name,
+# and the name stays the same from build to build.
+function(tw3_add_gtest_suite target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_MAIN" "TEST_PREFIX" "SOURCES;LIBRARIES")
+  if(arg_UNPARSED_ARGUMENTS OR NOT arg_SOURCES)
+    message(FATAL_ERROR "tw3_add_gtest_suite(${target}): SOURCES needed; unknown: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  add_executable(${target} ${arg_SOURCES})
+  if(arg_NO_MAIN)
+    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gtest)
+  else()
+    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gtest_main)
+  endif()
+  tw3_target_warnings(${target})
+
+  set(discovery_options
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT ${TW3_TEST_LISTING_TIMEOUT}
+    NO_PRETTY_VALUES
+    NO_PRETTY_TYPES)
+  if(arg_TEST_PREFIX)
+    list(APPEND discovery_options TEST_PREFIX ${arg_TEST_PREFIX})
+  endif()
+  gtest_discover_tests(${target} ${discovery_options})
+endfunction()
+
+# tw3_use_built_plugin(<target> PLUGIN <plugin-target> DEFINE <macro>
+#                      [PATH <path>]        default: the plug-in target's file
+#                      [ENV <variable>])
+#
+# For a target that opens the built plug-in the way a host does: <macro> is defined to the
+# plug-in's path (a string literal) and the plug-in is built first. With ENV, <macro>_ENV names
+# the environment variable that points the program at another binary at run time (an installed
+# copy, an older build); tw3::test::builtPluginPath() in test_support/built_plugin.h reads both.
+function(tw3_use_built_plugin target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PLUGIN;DEFINE;PATH;ENV" "")
+  if(arg_UNPARSED_ARGUMENTS OR NOT arg_PLUGIN OR NOT arg_DEFINE)
+    message(FATAL_ERROR "tw3_use_built_plugin(${target}): PLUGIN and DEFINE needed; unknown: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_PATH)
+    set(arg_PATH "$<TARGET_FILE:${arg_PLUGIN}>")
+  endif()
+  target_compile_definitions(${target} PRIVATE ${arg_DEFINE}="${arg_PATH}")
+  if(arg_ENV)
+    target_compile_definitions(${target} PRIVATE ${arg_DEFINE}_ENV="${arg_ENV}")
+  endif()
+  add_dependencies(${target} ${arg_PLUGIN})
+endfunction()
