@@ -29,24 +29,69 @@ struct Extended {
 
 namespace extended_detail {
 
-__extension__ using Wide = unsigned __int128;
+// An unsigned 128-bit integer in two halves: the exact products and aligned sums. Written out
+// rather than a compiler's __int128, which 32-bit targets lack.
+struct Wide {
+    uint64_t high = 0;
+    uint64_t low = 0;
+    friend constexpr bool operator==(const Wide&, const Wide&) = default;
+};
 
-constexpr int highestBit(Wide v) {
-    const auto high = static_cast<uint64_t>(v >> 64);
-    const auto low = static_cast<uint64_t>(v);
-    return high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(low);
+constexpr Wide wide(uint64_t v) { return {0, v}; }
+
+constexpr Wide product(uint64_t a, uint64_t b) {
+    constexpr uint64_t kHalf = 0xFFFFFFFFu;
+    const uint64_t ll = (a & kHalf) * (b & kHalf);
+    const uint64_t lh = (a & kHalf) * (b >> 32);
+    const uint64_t hl = (a >> 32) * (b & kHalf);
+    const uint64_t hh = (a >> 32) * (b >> 32);
+    const uint64_t middle = (ll >> 32) + (lh & kHalf) + (hl & kHalf);  // below 3 * 2^32
+    return {hh + (lh >> 32) + (hl >> 32) + (middle >> 32), (middle << 32) | (ll & kHalf)};
+}
+
+constexpr Wide shiftedLeft(const Wide& v, int n) {  // 0 <= n < 128
+    if (n == 0) return v;
+    if (n >= 64) return {v.low << (n - 64), 0};
+    return {(v.high << n) | (v.low >> (64 - n)), v.low << n};
+}
+
+constexpr Wide shiftedRight(const Wide& v, int n) {  // 0 <= n < 128
+    if (n == 0) return v;
+    if (n >= 64) return {0, v.high >> (n - 64)};
+    return {v.high >> n, (v.low >> n) | (v.high << (64 - n))};
+}
+
+constexpr Wide sum(const Wide& a, const Wide& b) {
+    const uint64_t low = a.low + b.low;
+    return {a.high + b.high + (low < a.low ? 1u : 0u), low};
+}
+
+constexpr Wide difference(const Wide& a, const Wide& b) {  // a >= b
+    return {a.high - b.high - (a.low < b.low ? 1u : 0u), a.low - b.low};
+}
+
+constexpr bool less(const Wide& a, const Wide& b) {
+    return a.high < b.high || (a.high == b.high && a.low < b.low);
+}
+
+constexpr Wide lowBits(const Wide& v, int n) {  // v modulo 2^n, 0 < n <= 64
+    return {0, n == 64 ? v.low : v.low & ((uint64_t{1} << n) - 1)};
+}
+
+constexpr int highestBit(const Wide& v) {
+    return v.high != 0 ? 127 - std::countl_zero(v.high) : 63 - std::countl_zero(v.low);
 }
 
 // The exact value v * 2^exponent (v nonzero) rounded to 64 significant bits, ties to even.
-constexpr Extended rounded(bool negative, Wide v, int exponent) {
+constexpr Extended rounded(bool negative, const Wide& v, int exponent) {
     const int top = highestBit(v);
-    if (top <= 63) return {negative, exponent - (63 - top), static_cast<uint64_t>(v) << (63 - top)};
-    const int dropped = top - 63;
-    auto kept = static_cast<uint64_t>(v >> dropped);
-    const Wide rest = v & ((Wide{1} << dropped) - 1);
-    const Wide half = Wide{1} << (dropped - 1);
+    if (top <= 63) return {negative, exponent - (63 - top), v.low << (63 - top)};
+    const int dropped = top - 63;  // 1..64
+    uint64_t kept = shiftedRight(v, dropped).low;
+    const Wide rest = lowBits(v, dropped);
+    const Wide half = shiftedLeft(wide(1), dropped - 1);
     exponent += dropped;
-    if (rest > half || (rest == half && (kept & 1u) != 0)) {
+    if (less(half, rest) || (rest == half && (kept & 1u) != 0)) {
         ++kept;
         if (kept == 0) {  // carried out of the top: 2^64 is 2^63 one exponent up
             kept = uint64_t{1} << 63;
@@ -75,12 +120,12 @@ constexpr Extended extendedFromDouble(double x) {
 constexpr Extended multiply(const Extended& a, const Extended& b) {
     const bool negative = a.negative != b.negative;
     if (a.significand == 0 || b.significand == 0) return {negative, 0, 0};
-    return extended_detail::rounded(negative, extended_detail::Wide{a.significand} * b.significand,
-                                    a.exponent + b.exponent);
+    return extended_detail::rounded(
+        negative, extended_detail::product(a.significand, b.significand), a.exponent + b.exponent);
 }
 
 constexpr Extended add(Extended a, Extended b) {
-    using extended_detail::Wide;
+    using namespace extended_detail;
     if (b.significand == 0) return a.significand != 0 ? a : Extended{a.negative && b.negative};
     if (a.significand == 0) return b;
     // Normalised significands: the larger exponent is the larger magnitude.
@@ -93,19 +138,18 @@ constexpr Extended add(Extended a, Extended b) {
     // exact value would, ties included.
     constexpr int kLowBits = 62;
     const int distance = a.exponent - b.exponent;
-    const Wide large = Wide{a.significand} << kLowBits;
-    const Wide full = Wide{b.significand} << kLowBits;
-    Wide small = 1;
+    const Wide large = shiftedLeft(wide(a.significand), kLowBits);
+    const Wide full = shiftedLeft(wide(b.significand), kLowBits);
+    Wide small = wide(1);
     if (distance < 126) {
-        small = full >> distance;
-        if ((small << distance) != full) small |= 1;
+        small = shiftedRight(full, distance);
+        if (!(shiftedLeft(small, distance) == full)) small.low |= 1u;
     }
     const int exponent = a.exponent - kLowBits;
-    if (a.negative == b.negative)
-        return extended_detail::rounded(a.negative, large + small, exponent);
-    const Wide difference = large - small;
-    if (difference == 0) return {};  // x - x is +0 when rounding to nearest
-    return extended_detail::rounded(a.negative, difference, exponent);
+    if (a.negative == b.negative) return rounded(a.negative, sum(large, small), exponent);
+    const Wide rest = difference(large, small);
+    if (rest == Wide{}) return {};  // x - x is +0 when rounding to nearest
+    return rounded(a.negative, rest, exponent);
 }
 
 // Rounded to the nearest double, ties to even, with gradual underflow: what an x87 store to a
