@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/reliability/settings_walk.h"
+#include "reliability/settings_walk.h"
 #include "tests/reliability/vst_instance.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "reliability/realtime_counters.h"
 #include "session.h"
-#include "tests/reliability/realtime_counters.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/reliability/sample_checks.h"
-#include "tests/reliability/settings_walk.h"
+#include "reliability/sample_checks.h"
+#include "reliability/settings_walk.h"
 #include "tests/reliability/vst_instance.h"
 
 namespace {

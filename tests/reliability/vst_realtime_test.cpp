@@ -9,9 +9,9 @@
 #include <limits>
 #include <vector>
 
-#include "tests/reliability/realtime_counters.h"
-#include "tests/reliability/sample_checks.h"
-#include "tests/reliability/settings_walk.h"
+#include "reliability/realtime_counters.h"
+#include "reliability/sample_checks.h"
+#include "reliability/settings_walk.h"
 #include "tests/reliability/vst_instance.h"
 
 namespace {
