@@ -19,16 +19,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "reliability/settings_walk.h"
-#include "tests/reliability/vst_instance.h"
+#include "vst_harness/instance.h"
 
 namespace {
 
-using tw3::reliability::SettingsWalk;
-using tw3::reliability::VstInstance;
+using tw3::vsthost::RequiredInstance;
 
 constexpr float kSoakRate = 48000.0f;
 constexpr VstInt32 kBlock = 512;
@@ -63,9 +62,9 @@ bool blockIsSound(const float* left, const float* right, VstInt32 frames) {
 
 void Soak24HoursAt48kHz(benchmark::State& run) {
     for (auto _ : run) {
-        VstInstance vst(TW3_VST_PLUGIN_PATH);
+        RequiredInstance vst;
         vst.start(kSoakRate, kBlock);
-        SettingsWalk walk(24);
+        std::minstd_rand walk(24);
         std::vector<float> left(kBlock), right(kBlock);
         float* outputs[2] = {left.data(), right.data()};
 
@@ -76,7 +75,7 @@ void Soak24HoursAt48kHz(benchmark::State& run) {
         for (uint64_t done = 0; done < kSoakFrames; done += kBlock) {
             if (sinceChange >= kFramesBetweenChanges) {
                 for (VstInt32 i = 0; i < 5; ++i) {
-                    vst.setParameter(i, static_cast<float>(walk.below(10001)) / 10000.0f);
+                    vst.setParameter(i, static_cast<float>(walk() % 10001) / 10000.0f);
                 }
                 sinceChange = 0;
             }
@@ -102,7 +101,7 @@ void Soak24HoursAt48kHz(benchmark::State& run) {
 BENCHMARK(Soak24HoursAt48kHz)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Renders `frames` at the instance's settings, discarding the samples.
-void renderFor(const VstInstance& vst, uint64_t frames, std::vector<float>& left,
+void renderFor(const RequiredInstance& vst, uint64_t frames, std::vector<float>& left,
                std::vector<float>& right) {
     float* outputs[2] = {left.data(), right.data()};
     for (uint64_t done = 0; done < frames; done += kBlock) vst.process(outputs, kBlock);
@@ -111,9 +110,9 @@ void renderFor(const VstInstance& vst, uint64_t frames, std::vector<float>& left
 void QuietStretchAgainstNormalPlaying(benchmark::State& run) {
     const auto rate = static_cast<float>(run.range(0));
     std::vector<float> left(kBlock), right(kBlock);
-    VstInstance normal(TW3_VST_PLUGIN_PATH);
+    RequiredInstance normal;
     normal.start(rate, kBlock);
-    VstInstance quiet(TW3_VST_PLUGIN_PATH);
+    RequiredInstance quiet;
     quiet.start(rate, kBlock);
     const float slowestQuietest[5] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     for (VstInt32 i = 0; i < 5; ++i) quiet.setParameter(i, slowestQuietest[i]);

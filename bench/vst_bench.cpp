@@ -7,36 +7,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
-#include "ratio_reporter.h"
+#include "aeffect.h"
 #include "engine/clock_engine.h"
-#include "tests/vst/plugin_library.h"
-#include "vst/sdk/aeffect.h"
+#include "ratio_reporter.h"
+#include "vst_harness/instance.h"
+#include "vst_harness/reference_click.h"
 
 namespace {
 
-VstIntPtr VSTCALLBACK benchHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? kVstVersion : 0;
-}
-
-std::string pluginPath() {
-    const char* overridePath = std::getenv("TW3_VST_PLUGIN");
-    return overridePath != nullptr && overridePath[0] != '\0' ? overridePath : TW3_VST_PLUGIN_PATH;
-}
-
-const PluginLibrary& plugin() {
-    static const PluginLibrary library(pluginPath());
-    return library;
-}
-
-// The plug-in's initial settings, which the engine side plays too.
-tw3::ClockSettings initialSettings() {
-    return tw3::ClockSettings{
-        .tempo = 80, .countIndex = 6, .tuple = 3.0, .triplet = false, .flavor = 0.5};
-}
+using tw3::vsthost::initialSettings;
+using tw3::vsthost::Instance;
 
 template <typename Sample>
 void engineRender(benchmark::State& run) {
@@ -57,34 +39,22 @@ void engineRender(benchmark::State& run) {
 
 template <typename Sample>
 void pluginProcess(benchmark::State& run) {
-    const VstPluginMainProc entry = plugin().entry("VSTPluginMain");
-    if (entry == nullptr) {
-        run.SkipWithError(("cannot load " + pluginPath() + ": " + plugin().loadError()).c_str());
+    const Instance effect;
+    if (!effect) {
+        run.SkipWithError(effect.problem().c_str());
         return;
     }
-    AEffect* effect = entry(&benchHost);
-    if (effect == nullptr) {
-        run.SkipWithError("the entry created no instance");
-        return;
-    }
-    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
-    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    effect.start(44100.0f, static_cast<VstInt32>(run.range(0)));
     const auto frames = static_cast<VstInt32>(run.range(0));
     std::vector<Sample> left(static_cast<std::size_t>(frames)), right(left.size());
     Sample* outputs[2] = {left.data(), right.data()};
     for (auto _ : run) {
-        if constexpr (sizeof(Sample) == sizeof(float)) {
-            effect->processReplacing(effect, nullptr, outputs, frames);
-        } else {
-            effect->processDoubleReplacing(effect, nullptr, outputs, frames);
-        }
+        effect.process(outputs, frames);
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
         benchmark::ClobberMemory();
     }
     run.SetItemsProcessed(run.iterations() * run.range(0));
-    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
 }
 
 void engineFloat(benchmark::State& run) { engineRender<float>(run); }

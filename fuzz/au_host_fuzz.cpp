@@ -382,7 +382,8 @@ void scheduleAnyEvents(FuzzedDataProvider& in, HostedUnit& unit, Expected& expec
     }
 }
 
-void renderAny(FuzzedDataProvider& in, HostedUnit& unit, Float64& sampleTime, Expected& expected) {
+void renderAny(FuzzedDataProvider& in, HostedUnit& unit, const InputSource& input,
+               Float64& sampleTime, Expected& expected) {
     UInt32 frames = in.ConsumeIntegralInRange<UInt32>(0, 4200);
     if (in.ConsumeProbability<float>() < 0.03f) frames = in.ConsumeIntegral<UInt32>();
     const UInt32 buffers =
@@ -414,6 +415,8 @@ void renderAny(FuzzedDataProvider& in, HostedUnit& unit, Float64& sampleTime, Ex
     }
     timeStamp.mFlags = kAudioTimeStampSampleTimeValid;
     const UInt32 bus = in.ConsumeProbability<float>() < 0.9f ? 0 : in.ConsumeIntegral<UInt32>();
+    UInt32 bypassed = 0;
+    unit.Get(kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0, bypassed);
     const OSStatus r = unit.Render(&flags, &timeStamp, bus, frames, list);
     // A render the unit takes consumes the scheduled events; a refused one may keep them.
     if (r == noErr) expected.eventsPending = false;
@@ -424,8 +427,14 @@ void renderAny(FuzzedDataProvider& in, HostedUnit& unit, Float64& sampleTime, Ex
         const auto* out = static_cast<const float*>(AudioBufferAt(*list, c).mData);
         require(out != nullptr, "a successful render left a buffer without samples");
         for (UInt32 i = 0; i < frames; ++i) {
-            require(std::isfinite(out[i]) && out[i] >= -1.0f && out[i] <= 1.0f,
-                    "output sample not finite within -1..1");
+            if (bypassed != 0) {
+                // A bypassed effect hands the host's own input through, whatever it holds.
+                require(std::bit_cast<uint32_t>(out[i]) == std::bit_cast<uint32_t>(input.fill),
+                        "a bypassed render changed the input it passes through");
+            } else {
+                require(std::isfinite(out[i]) && out[i] >= -1.0f && out[i] <= 1.0f,
+                        "output sample not finite within -1..1");
+            }
         }
     }
 }
@@ -479,7 +488,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (op == 5) {
             scheduleAnyEvents(in, unit, expected);
         } else if (op == 6 || op == 7) {
-            renderAny(in, unit, sampleTime, expected);
+            renderAny(in, unit, input, sampleTime, expected);
         } else if (op == 8) {
             unit.Reset(anyScope(in), anyElement(in));
         } else {

@@ -2,11 +2,13 @@
 // through its exported entry: dispatcher calls with any opcode, index, value and float, and with
 // real buffers of the sizes hosts give where the call may write; setParameter with any float
 // (not-a-number, infinities, huge and subnormal values included); state chunks of any bytes and
-// any size; and process calls of any length in both precisions, with garbage on the inputs.
+// any size; and process calls of any length in both precisions and through the accumulating call,
+// with garbage on the inputs.
 //
 // Besides the sanitizers, every step checks what a host relies on: each output sample is finite
 // and within -1..1, a process call with no frames writes nothing, texts end within their buffer,
-// the parameters hold exactly what setParameter and accepted chunks put there (a rejected chunk
+// the accumulating call adds to what the outputs held and nothing else, the parameters hold
+// exactly what setParameter and accepted chunks put there (a rejected chunk
 // or an unknown index changes nothing), and the program name only changes by effSetProgramName.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -17,14 +19,17 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "tests/reliability/vst_instance.h"
+#include "engine/state_chunk.h"
+#include "vst_harness/instance.h"
 
 namespace {
 
-using tw3::reliability::VstInstance;
+using tw3::vsthost::RequiredInstance;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "vst_host_fuzz: %s\n", what);
@@ -76,13 +81,7 @@ struct Expected {
     std::string programName;
 };
 
-float clampedOnLoad(float v) {
-    if (v < 0.0f) return 0.0f;
-    if (v > 1.0f) return 1.0f;
-    return v;
-}
-
-void checkParameters(const VstInstance& vst, const Expected& expected) {
+void checkParameters(const RequiredInstance& vst, const Expected& expected) {
     for (int i = 0; i < kParameters; ++i) {
         require(
             std::bit_cast<uint32_t>(vst.getParameter(i)) == expected.bits[static_cast<size_t>(i)],
@@ -90,7 +89,7 @@ void checkParameters(const VstInstance& vst, const Expected& expected) {
     }
 }
 
-void checkProgramName(const VstInstance& vst, const Expected& expected) {
+void checkProgramName(const RequiredInstance& vst, const Expected& expected) {
     std::vector<char> name(kVstMaxProgNameLen + 1, '\x5a');
     vst.dispatch(effGetProgramName, 0, 0, name.data());
     require(std::memchr(name.data(), 0, name.size()) != nullptr, "program name not terminated");
@@ -111,34 +110,43 @@ VstInt32 anyFrameCount(FuzzedDataProvider& in) {
     return frames;
 }
 
+// One process call with garbage on the inputs. Without `held` it is the replacing call of the
+// sample's precision; with it, the accumulating call on outputs that hold host audio, and every
+// sample must come back as that audio plus a click.
 template <typename Sample>
-void process(const VstInstance& vst, VstInt32 frames, Sample garbage) {
+void process(const RequiredInstance& vst, VstInt32 frames, Sample garbage,
+             std::optional<float> held = std::nullopt) {
     const size_t length = frames > 0 ? static_cast<size_t>(frames) : 1;
-    const Sample untouched = Sample(12345.0);
+    const Sample before = held ? Sample(*held) : Sample(12345.0);
+    const Sample audio = held ? Sample(*held) : Sample(0);
     // Exactly the host's frames, so a write past the block is a heap overflow.
     std::vector<Sample> inL(length, garbage), inR(length, garbage);
-    std::vector<Sample> outL(length, untouched), outR(length, untouched);
+    std::vector<Sample> outL(length, before), outR(length, before);
     Sample* inputs[2] = {inL.data(), inR.data()};
     Sample* outputs[2] = {outL.data(), outR.data()};
-    AEffect* e = vst.effect();
     if constexpr (std::is_same_v<Sample, float>) {
-        e->processReplacing(e, inputs, outputs, frames);
+        if (held) {
+            vst.accumulate(outputs, frames, inputs);
+        } else {
+            vst.process(outputs, frames, inputs);
+        }
     } else {
-        e->processDoubleReplacing(e, inputs, outputs, frames);
+        vst.process(outputs, frames, inputs);
     }
     if (frames <= 0) {
-        require(outL[0] == untouched && outR[0] == untouched, "an empty block wrote a sample");
+        require(outL[0] == before && outR[0] == before, "an empty block wrote a sample");
         return;
     }
     for (size_t i = 0; i < length; ++i) {
-        const Sample l = outL[i], r = outR[i];
+        const Sample l = outL[i] - audio, r = outR[i] - audio;
         require(std::isfinite(l) && std::isfinite(r), "non-finite output sample");
         require(l >= Sample(-1) && l <= Sample(1) && r >= Sample(-1) && r <= Sample(1),
                 "output sample outside -1..1");
     }
 }
 
-void setChunk(FuzzedDataProvider& in, const VstInstance& vst, Expected& expected, bool viaOpcode) {
+void setChunk(FuzzedDataProvider& in, const RequiredInstance& vst, Expected& expected,
+              bool viaOpcode) {
     // Raw bytes, or five values of the kinds hosts and damaged files hold followed by any tail.
     // Sized exactly, so a read past the host's bytes is caught.
     std::vector<uint8_t> copy;
@@ -165,12 +173,12 @@ void setChunk(FuzzedDataProvider& in, const VstInstance& vst, Expected& expected
             for (int b = 0; b < 4; ++b)
                 bits |= static_cast<uint32_t>(copy[static_cast<size_t>(4 * i + b)]) << (8 * b);
             expected.bits[static_cast<size_t>(i)] =
-                std::bit_cast<uint32_t>(clampedOnLoad(std::bit_cast<float>(bits)));
+                std::bit_cast<uint32_t>(tw3::clampedOnLoad(std::bit_cast<float>(bits)));
         }
     }
 }
 
-void getChunk(FuzzedDataProvider& in, const VstInstance& vst, const Expected& expected) {
+void getChunk(FuzzedDataProvider& in, const RequiredInstance& vst, const Expected& expected) {
     void* slot = nullptr;
     const VstIntPtr size = vst.dispatch(effGetChunk, in.ConsumeIntegral<VstInt32>(), 0, &slot);
     require(size == kChunkBytes && slot != nullptr, "getChunk gave no 20-byte chunk");
@@ -215,7 +223,7 @@ bool writesText(VstInt32 opcode) {
 }
 
 // Any dispatcher call a host could make; returns false when the call closed the instance.
-bool dispatch(FuzzedDataProvider& in, const VstInstance& vst, Expected& expected) {
+bool dispatch(FuzzedDataProvider& in, const RequiredInstance& vst, Expected& expected) {
     VstInt32 opcode = in.ConsumeIntegralInRange<VstInt32>(0, effGetNumMidiOutputChannels + 2);
     if (in.ConsumeProbability<float>() < 0.02f) opcode = in.ConsumeIntegral<VstInt32>();
     const VstInt32 index = in.ConsumeBool() ? in.ConsumeIntegralInRange<VstInt32>(-2, 7)
@@ -274,7 +282,7 @@ bool dispatch(FuzzedDataProvider& in, const VstInstance& vst, Expected& expected
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    VstInstance vst(TW3_VST_PLUGIN_PATH);
+    RequiredInstance vst;
     Expected expected;
     for (int i = 0; i < kParameters; ++i) {
         expected.bits[static_cast<size_t>(i)] = std::bit_cast<uint32_t>(vst.getParameter(i));
@@ -284,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     int steps = 0;
     while (in.remaining_bytes() > 0 && steps++ < 256) {
-        switch (in.ConsumeIntegralInRange(0, 7)) {
+        switch (in.ConsumeIntegralInRange(0, 8)) {
             case 0:
                 if (!dispatch(in, vst, expected)) return 0;
                 break;
@@ -309,6 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 4: getChunk(in, vst, expected); break;
             case 5: process(vst, anyFrameCount(in), in.ConsumeBool() ? NAN : 1e30f); break;
             case 6: process(vst, anyFrameCount(in), in.ConsumeBool() ? double(NAN) : -1e300); break;
+            case 7: process(vst, anyFrameCount(in), NAN, in.ConsumeBool() ? 0.5f : -0.25f); break;
             default: vst.dispatch(effSetSampleRate, 0, 0, nullptr, anyFloat(in)); break;
         }
         checkParameters(vst, expected);

@@ -5,6 +5,7 @@
 #include "engine/accent_patterns.h"
 #include "engine/block_plan.h"
 #include "engine/clock_state.h"
+#include "engine/pulse_levels.h"
 
 namespace tw3::render {
 
@@ -22,7 +23,7 @@ BarLayout describeBar(const ClockSettings& settings, double sampleRate) {
     for (int pulse = 1; pulse <= plan.count; ++pulse) {
         bool groupStart = pulse == 1;
         for (int m = 0; m < marks.markCount; ++m) groupStart |= marks.marks[m].pulse == pulse;
-        const double level = plan.flavor * state.accent[pulse] + (1.0 - plan.flavor);
+        const double level = pulseTargetLevel(plan.flavor, state.accent[pulse]);
         bar.pulses.push_back(
             PulseMark{pulse, (pulse - 1) * bar.pulseFrames, state.onset[pulse], level, groupStart});
     }

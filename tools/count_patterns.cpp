@@ -6,6 +6,7 @@
 #include "engine/accent_patterns.h"
 #include "engine/clock_limits.h"
 #include "engine/clock_state.h"
+#include "engine/pulse_levels.h"
 
 namespace tw3::render {
 namespace {
@@ -28,7 +29,7 @@ std::vector<CountPattern> countPatterns() {
             int groupStart = 1;
             std::ostringstream grouping;
             std::ostringstream levels;
-            levels << "0.9";
+            levels << levelText(kDownbeatLevel);
             for (int m = 0; m < marks.markCount; ++m) {
                 grouping << marks.marks[m].pulse - groupStart << '+';
                 levels << ' ' << levelText(marks.marks[m].level);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "engine/pulse_levels.h"
 #include "tools/display_search.h"
 
 namespace tw3::render {
@@ -75,7 +76,7 @@ std::optional<DisplayedBar> displayedBar(const HostedEffect& effect) {
     const auto triplet = displayedValue(effect, "Triplet");
     const auto flavor = displayedValue(effect, "Flavor");
     if (!tempo || !count || !tuple || !triplet || !flavor) return std::nullopt;
-    if (*count < 0.0 || *count > 32.0 || *tempo < 1.0 || *count != std::trunc(*count)) {
+    if (!isCountIndex(*count) || *tempo < 1.0) {
         return std::nullopt;
     }
     const auto pulses = displayedNumber(effect.parameterLabel(effect.findParameter("Count")));

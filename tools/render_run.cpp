@@ -24,8 +24,7 @@ struct BlockBuffers {
 };
 
 template <typename Sample>
-double renderBlocks(HostedEffect& effect, SoundFileWriter* writer, std::vector<double>* first,
-                    int64_t frames, VstInt32 blockSize) {
+double renderBlocks(HostedEffect& effect, RenderSink& sink, int64_t frames, VstInt32 blockSize) {
     const int channels = effect.numOutputs();
     BlockBuffers<Sample> buffers(channels, blockSize);
     double peak = 0.0;
@@ -43,34 +42,50 @@ double renderBlocks(HostedEffect& effect, SoundFileWriter* writer, std::vector<d
                 peak = std::max(peak, std::fabs(static_cast<double>(sample)));
             }
         }
-        if (writer != nullptr) writer->write(buffers.interleaved.data(), block);
-        if (first != nullptr) {
-            first->insert(first->end(), buffers.pointers[0], buffers.pointers[0] + count);
-        }
+        sink.write(buffers.interleaved.data(), block);
         done += block;
     }
     effect.switchOff();
     return peak;
 }
 
+// Keeps the first channel of every frame.
+class FirstChannel final : public RenderSink {
+public:
+    FirstChannel(int channelCount, int64_t frames)
+        : channels(static_cast<std::size_t>(channelCount)) {
+        samples.reserve(static_cast<std::size_t>(frames));
+    }
+    void write(const float* interleaved, int64_t frames) override { keep(interleaved, frames); }
+    void write(const double* interleaved, int64_t frames) override { keep(interleaved, frames); }
+    std::vector<double> samples;
+
+private:
+    template <typename Sample>
+    void keep(const Sample* interleaved, int64_t frames) {
+        for (std::size_t f = 0; f < static_cast<std::size_t>(frames); ++f) {
+            samples.push_back(static_cast<double>(interleaved[f * channels]));
+        }
+    }
+    std::size_t channels;
+};
+
 }  // namespace
 
-double renderToWriter(HostedEffect& effect, SoundFileWriter& writer, int64_t frames,
-                      const RenderFormat& format) {
+double renderInto(HostedEffect& effect, RenderSink& sink, int64_t frames,
+                  const RenderFormat& format) {
     effect.prepare(format.sampleRate, format.blockSize, format.precision);
     if (format.precision == Precision::Double) {
-        return renderBlocks<double>(effect, &writer, nullptr, frames, format.blockSize);
+        return renderBlocks<double>(effect, sink, frames, format.blockSize);
     }
-    return renderBlocks<float>(effect, &writer, nullptr, frames, format.blockSize);
+    return renderBlocks<float>(effect, sink, frames, format.blockSize);
 }
 
 std::vector<double> renderFirstChannel(HostedEffect& effect, int64_t frames, double sampleRate,
                                        VstInt32 blockSize) {
-    std::vector<double> samples;
-    samples.reserve(static_cast<std::size_t>(frames));
-    effect.prepare(sampleRate, blockSize, Precision::Double);
-    renderBlocks<double>(effect, nullptr, &samples, frames, blockSize);
-    return samples;
+    FirstChannel first(effect.numOutputs(), frames);
+    renderInto(effect, first, frames, RenderFormat{sampleRate, blockSize, Precision::Double});
+    return std::move(first.samples);
 }
 
 }  // namespace tw3::render

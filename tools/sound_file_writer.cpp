@@ -1,18 +1,10 @@
 #include "tools/sound_file_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
-
-#include "tools/interrupt_cleanup.h"
 
 namespace tw3::render {
 namespace {
@@ -47,13 +39,6 @@ int majorFormatFor(const std::string& ending) {
     return 0;
 }
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 }  // namespace
 
 int soundFileFormat(const std::string& path, Precision precision, int channels, int sampleRate) {
@@ -86,47 +71,24 @@ SoundFileWriter::SoundFileWriter(const std::string& path, int sampleRate, int ch
     info.channels = channels;
     info.format = soundFileFormat(path, precision, channels, sampleRate);
 
-    // The temporary file lies beside the final one, so that the rename cannot cross devices.
-    const std::string base = path.substr(path.find_last_of('/') + 1);
-    std::string pattern = directoryOf(path) + "/." + base + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        throw OutputError("cannot write " + path + ": " + std::strerror(errno));
-    }
-    temporaryPath_ = name.data();
-    removeOnInterrupt(temporaryPath_.c_str());
-    // mkstemp makes the file private; the result should get the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-
-    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    target_.emplace(path);
+    // The descriptor stays the AtomicFile's: libsndfile leaves it open when it closes.
+    file_ = sf_open_fd(target_->descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (file_ == nullptr) {
         const std::string reason = sf_strerror(nullptr);
-        close(fd);
-        unlink(temporaryPath_.c_str());
-        removeOnInterrupt(nullptr);
+        target_.reset();
         throw OutputError("cannot write " + path + ": " + reason);
     }
     // Clip instead of wrapping when float samples go into an integer format.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
-SoundFileWriter::~SoundFileWriter() {
-    if (!committed_) discard();
-}
+SoundFileWriter::~SoundFileWriter() { closeSoundFile(); }
 
-void SoundFileWriter::discard() {
+void SoundFileWriter::closeSoundFile() {
     if (file_ != nullptr) {
         sf_close(file_);
         file_ = nullptr;
-    }
-    if (!temporaryPath_.empty()) {
-        unlink(temporaryPath_.c_str());
-        removeOnInterrupt(nullptr);
-        temporaryPath_.clear();
     }
 }
 
@@ -159,24 +121,17 @@ void SoundFileWriter::write(const double* interleaved, int64_t frames) {
 void SoundFileWriter::commit() {
     if (toStandardOutput()) {
         if (std::fflush(stdout) != 0) throw OutputError("cannot write to standard output");
-        committed_ = true;
         return;
     }
-    // sf_close writes the header's final lengths; an error there leaves a broken file.
+    // sf_close writes the header's final lengths; an error there leaves a broken file, which the
+    // AtomicFile then removes.
     const int closed = sf_close(file_);
     file_ = nullptr;
     if (closed != 0) {
-        discard();
+        target_.reset();
         throw OutputError("cannot finish " + path_ + ": " + sf_error_number(closed));
     }
-    if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        discard();
-        throw OutputError("cannot write " + path_ + ": " + reason);
-    }
-    removeOnInterrupt(nullptr);
-    temporaryPath_.clear();
-    committed_ = true;
+    target_->commit();
 }
 
 }  // namespace tw3::render

@@ -1,23 +1,19 @@
 #pragma once
 
 // Where the rendered frames go: a sound file written through libsndfile, or raw samples on
-// standard output. A file appears under its name only once it is complete: the frames go to a
-// temporary file in the same folder, which commit() renames; without commit() it is removed.
+// standard output. A file appears under its name only once it is complete (AtomicFile).
 
 #include <cstdint>
-#include <stdexcept>
+#include <optional>
 #include <string>
 
 #include <sndfile.h>
 
+#include "tools/atomic_file.h"
 #include "tools/hosted_effect.h"
+#include "tools/render_sink.h"
 
 namespace tw3::render {
-
-class OutputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The libsndfile format for a file name: the container from its ending (WAV without one), and
 // the sample format from the precision where the container can hold floats: 32-bit float for
@@ -25,29 +21,28 @@ public:
 // container's own coding (Ogg). Throws OutputError for an ending libsndfile cannot write.
 int soundFileFormat(const std::string& path, Precision precision, int channels, int sampleRate);
 
-class SoundFileWriter {
+class SoundFileWriter final : public RenderSink {
 public:
     // `path` "-" writes raw interleaved samples in the machine's byte order to standard output.
     SoundFileWriter(const std::string& path, int sampleRate, int channels, Precision precision);
-    ~SoundFileWriter();
+    ~SoundFileWriter() override;
     SoundFileWriter(const SoundFileWriter&) = delete;
     SoundFileWriter& operator=(const SoundFileWriter&) = delete;
 
-    void write(const float* interleaved, int64_t frames);
-    void write(const double* interleaved, int64_t frames);
+    void write(const float* interleaved, int64_t frames) override;
+    void write(const double* interleaved, int64_t frames) override;
     // Finishes the file and gives it its name.
     void commit();
 
     bool toStandardOutput() const { return path_ == "-"; }
 
 private:
-    void discard();
+    void closeSoundFile();
 
     std::string path_;
-    std::string temporaryPath_;
     int channels_;
+    std::optional<AtomicFile> target_;  // none for standard output
     SNDFILE* file_ = nullptr;
-    bool committed_ = false;
 };
 
 }  // namespace tw3::render

@@ -6,11 +6,11 @@
 // The storage starts out as zero bytes, so no field of the object is ever left indeterminate.
 // Out of memory, here or inside the constructor, yields null rather than an exception in the host.
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster) {
-    void* storage = ::operator new(sizeof(Tockwhirl3), std::nothrow);
+    void* storage = ::operator new(sizeof(tw3::vst::Tockwhirl3), std::nothrow);
     if (storage == nullptr) return nullptr;
-    std::memset(storage, 0, sizeof(Tockwhirl3));
+    std::memset(storage, 0, sizeof(tw3::vst::Tockwhirl3));
     try {
-        return new (storage) Tockwhirl3(audioMaster);
+        return new (storage) tw3::vst::Tockwhirl3(audioMaster);
     } catch (...) {
         ::operator delete(storage);
         return nullptr;

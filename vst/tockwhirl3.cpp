@@ -1,16 +1,17 @@
 #include "vst/tockwhirl3.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
+#include <utility>
 
-#include "engine/block_plan.h"
 #include "engine/clock_limits.h"
 #include "engine/normalised_display.h"
-#include "engine/normalised_parameters.h"
 #include "engine/output_dither.h"
+#include "engine/state_chunk.h"
 #include "vst/sdk/vst_strings.h"
 
-using namespace tw3;
-
+namespace tw3::vst {
 namespace {
 
 static_assert(std::atomic<float>::is_always_lock_free, "parameter values must not take a lock");
@@ -19,16 +20,20 @@ static_assert(kParameterTextLength == kVstMaxParamStrLen,
 
 constexpr VstInt32 kNumPrograms = 0;
 
+// The accumulating call renders into this many frames on the stack at a time, then adds them.
+constexpr VstInt32 kAccumulateChunkFrames = 256;
+
+template <typename Sample>
+bool canWrite(Sample** outputs, VstInt32 sampleFrames) {
+    return sampleFrames > 0 && outputs != nullptr && outputs[0] != nullptr && outputs[1] != nullptr;
+}
+
 }  // namespace
 
 Tockwhirl3::Tockwhirl3(audioMasterCallback host)
-    : AudioEffectX(host, kNumPrograms, static_cast<VstInt32>(kParameterCount)),
-      A(declarationOf(ParameterId::tempo).normalisedInitial),
-      B(declarationOf(ParameterId::count).normalisedInitial),
-      C(declarationOf(ParameterId::tuple).normalisedInitial),
-      D(declarationOf(ParameterId::triplet).normalisedInitial),
-      E(declarationOf(ParameterId::flavor).normalisedInitial) {
-    tw3::resetClockState(clockState);
+    : AudioEffectX(host, kNumPrograms, static_cast<VstInt32>(kParameterCount)) {
+    store(normalisedInitials());
+    resetClockState(clockState);
     canDoStrings.insert("plugAsChannelInsert");
     canDoStrings.insert("plugAsSend");
     canDoStrings.insert("x2in2out");
@@ -43,60 +48,90 @@ Tockwhirl3::Tockwhirl3(audioMasterCallback host)
 
 Tockwhirl3::~Tockwhirl3() = default;
 
-template <typename Sample>
-void Tockwhirl3::render(Sample** outputs, VstInt32 sampleFrames) {
-    const tw3::ClockSettings settings = clockSettingsFromNormalised(
-        {A.load(std::memory_order_relaxed), B.load(std::memory_order_relaxed),
-         C.load(std::memory_order_relaxed), D.load(std::memory_order_relaxed),
-         E.load(std::memory_order_relaxed)});
-    const double rate = tw3::usableSampleRate(static_cast<double>(getSampleRate()));
-    // Planned even for an empty block: it keeps the tone search and the pulse tables current.
-    const tw3::BlockPlan plan = tw3::planBlock(clockState, settings, rate);
-    if (sampleFrames <= 0 || outputs == nullptr || outputs[0] == nullptr || outputs[1] == nullptr) {
-        return;
+std::atomic<float>& Tockwhirl3::valueOf(ParameterId id) {
+    return const_cast<std::atomic<float>&>(std::as_const(*this).valueOf(id));
+}
+
+const std::atomic<float>& Tockwhirl3::valueOf(ParameterId id) const {
+    switch (id) {
+        case ParameterId::tempo: return A;
+        case ParameterId::count: return B;
+        case ParameterId::tuple: return C;
+        case ParameterId::triplet: return D;
+        case ParameterId::flavor: return E;
     }
-    tw3::renderClockBlock(clockState, plan, outputs[0], outputs[1],
-                          static_cast<uint32_t>(sampleFrames));
+    // Every ParameterId returns above; no other value can be made from a host's index.
+    __builtin_unreachable();
+}
+
+NormalisedValues Tockwhirl3::storedValues() const {
+    NormalisedValues values{};
+    for (const ParameterId id : kParameterIds) {
+        values[indexOf(id)] = valueOf(id).load(std::memory_order_relaxed);
+    }
+    return values;
+}
+
+void Tockwhirl3::store(const NormalisedValues& values) {
+    for (const ParameterId id : kParameterIds) {
+        valueOf(id).store(values[indexOf(id)], std::memory_order_relaxed);
+    }
+}
+
+float Tockwhirl3::usableValue(ParameterId id) const {
+    return usableNormalised(id, valueOf(id).load(std::memory_order_relaxed));
+}
+
+BlockPlan Tockwhirl3::planNextBlock() {
+    const ClockSettings settings = clockSettingsFromNormalised(storedValues());
+    const double rate = usableSampleRate(static_cast<double>(getSampleRate()));
+    return planBlock(clockState, settings, rate);
+}
+
+template <typename Sample>
+void Tockwhirl3::replace(Sample** outputs, VstInt32 sampleFrames) {
+    const BlockPlan plan = planNextBlock();
+    if (!canWrite(outputs, sampleFrames)) return;
+    renderClockBlock(clockState, plan, outputs[0], outputs[1], static_cast<uint32_t>(sampleFrames));
+}
+
+void Tockwhirl3::process(float**, float** outputs, VstInt32 sampleFrames) {
+    // A host that mixes into its buffers keeps what they hold: the click is rendered in stack
+    // chunks of one plan, so the track runs on exactly as the replacing call would play it.
+    const BlockPlan plan = planNextBlock();
+    if (!canWrite(outputs, sampleFrames)) return;
+    float left[kAccumulateChunkFrames];
+    float right[kAccumulateChunkFrames];
+    for (VstInt32 done = 0; done < sampleFrames;) {
+        const VstInt32 frames = std::min(kAccumulateChunkFrames, sampleFrames - done);
+        renderClockBlock(clockState, plan, left, right, static_cast<uint32_t>(frames));
+        float* const outLeft = outputs[0] + done;
+        float* const outRight = outputs[1] + done;
+        for (VstInt32 i = 0; i < frames; ++i) {
+            outLeft[i] += left[i];
+            outRight[i] += right[i];
+        }
+        done += frames;
+    }
 }
 
 void Tockwhirl3::processReplacing(float**, float** outputs, VstInt32 sampleFrames) {
-    render(outputs, sampleFrames);
+    replace(outputs, sampleFrames);
 }
 
 void Tockwhirl3::processDoubleReplacing(double**, double** outputs, VstInt32 sampleFrames) {
-    render(outputs, sampleFrames);
+    replace(outputs, sampleFrames);
 }
 
 void Tockwhirl3::setParameter(VstInt32 index, float value) {
-    switch (index) {
-        case 0: A.store(value, std::memory_order_relaxed); break;
-        case 1: B.store(value, std::memory_order_relaxed); break;
-        case 2: C.store(value, std::memory_order_relaxed); break;
-        case 3: D.store(value, std::memory_order_relaxed); break;
-        case 4: E.store(value, std::memory_order_relaxed); break;
-        default: break;
+    if (const std::optional<ParameterId> id = parameterAt(index)) {
+        valueOf(*id).store(value, std::memory_order_relaxed);
     }
 }
 
 float Tockwhirl3::getParameter(VstInt32 index) {
-    switch (index) {
-        case 0: return A.load(std::memory_order_relaxed);
-        case 1: return B.load(std::memory_order_relaxed);
-        case 2: return C.load(std::memory_order_relaxed);
-        case 3: return D.load(std::memory_order_relaxed);
-        case 4: return E.load(std::memory_order_relaxed);
-        default: return 0.0f;
-    }
-}
-
-float Tockwhirl3::usableValue(VstInt32 index) const {
-    switch (index) {
-        case 0: return usableNormalised(ParameterId::tempo, A.load(std::memory_order_relaxed));
-        case 1: return usableNormalised(ParameterId::count, B.load(std::memory_order_relaxed));
-        case 2: return usableNormalised(ParameterId::tuple, C.load(std::memory_order_relaxed));
-        case 3: return usableNormalised(ParameterId::triplet, D.load(std::memory_order_relaxed));
-        default: return usableNormalised(ParameterId::flavor, E.load(std::memory_order_relaxed));
-    }
+    const std::optional<ParameterId> id = parameterAt(index);
+    return id ? valueOf(*id).load(std::memory_order_relaxed) : 0.0f;
 }
 
 void Tockwhirl3::setProgramName(char* name) { vst_strncpy(programName, name, kVstMaxProgNameLen); }
@@ -112,13 +147,13 @@ void Tockwhirl3::getParameterName(VstInt32 index, char* text) {
 void Tockwhirl3::getParameterLabel(VstInt32 index, char* label) {
     const std::optional<ParameterId> id = parameterAt(index);
     if (!id) return;
-    vst_strncpy(label, labelOf(*id, usableValue(index)).c_str(), kVstMaxParamStrLen);
+    vst_strncpy(label, labelOf(*id, usableValue(*id)).c_str(), kVstMaxParamStrLen);
 }
 
 void Tockwhirl3::getParameterDisplay(VstInt32 index, char* text) {
     const std::optional<ParameterId> id = parameterAt(index);
     if (!id) return;
-    vst_strncpy(text, displayTextOf(*id, usableValue(index)).c_str(), kVstMaxParamStrLen);
+    vst_strncpy(text, displayTextOf(*id, usableValue(*id)).c_str(), kVstMaxParamStrLen);
 }
 
 VstInt32 Tockwhirl3::getChunk(void** data, bool) {
@@ -127,11 +162,7 @@ VstInt32 Tockwhirl3::getChunk(void** data, bool) {
         chunkData.reset(new (std::nothrow) unsigned char[kChunkSize]);
         if (!chunkData) return 0;
     }
-    const NormalisedValues values = {
-        A.load(std::memory_order_relaxed), B.load(std::memory_order_relaxed),
-        C.load(std::memory_order_relaxed), D.load(std::memory_order_relaxed),
-        E.load(std::memory_order_relaxed)};
-    writeStateChunk(values, chunkData.get());
+    writeStateChunk(storedValues(), chunkData.get());
     *data = chunkData.get();
     return kChunkSize;
 }
@@ -139,12 +170,7 @@ VstInt32 Tockwhirl3::getChunk(void** data, bool) {
 VstInt32 Tockwhirl3::setChunk(void* data, VstInt32 byteSize, bool) {
     // A chunk too short to hold five values is not ours: leave everything as it is.
     if (data == nullptr || byteSize < kChunkSize) return 0;
-    const NormalisedValues values = readStateChunk(static_cast<const unsigned char*>(data));
-    A.store(values[0], std::memory_order_relaxed);
-    B.store(values[1], std::memory_order_relaxed);
-    C.store(values[2], std::memory_order_relaxed);
-    D.store(values[3], std::memory_order_relaxed);
-    E.store(values[4], std::memory_order_relaxed);
+    store(readStateChunk(static_cast<const unsigned char*>(data)));
     return 0;
 }
 
@@ -171,3 +197,5 @@ VstInt32 Tockwhirl3::canDo(char* text) {
 }
 
 VstPlugCategory Tockwhirl3::getPlugCategory() { return kPlugCategEffect; }
+
+}  // namespace tw3::vst

@@ -11,9 +11,10 @@
 #define TW3_VST_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" TW3_VST_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster);
+extern "C" TW3_VST_EXPORT AEffect* VSTCALLBACK
+VSTPluginMain(audioMasterCallback audioMaster) noexcept;
 
-extern "C" AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster) {
+extern "C" AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster) noexcept {
     // A host too old to answer the version question cannot drive a 2.4 effect.
     if (audioMaster == nullptr) return nullptr;
     if (audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
@@ -23,6 +24,6 @@ extern "C" AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster) {
 
 #if defined(__ELF__)
 // The same function under the old name: an alias, not a second function.
-extern "C" TW3_VST_EXPORT AEffect* VSTCALLBACK vstPluginMainAsMain(audioMasterCallback) __asm__(
-    "main") __attribute__((alias("VSTPluginMain")));
+extern "C" TW3_VST_EXPORT AEffect* VSTCALLBACK vstPluginMainAsMain(audioMasterCallback) noexcept
+    __asm__("main") __attribute__((alias("VSTPluginMain")));
 #endif

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/accent_patterns.h"
+#include "engine/pulse_levels.h"
 
 namespace tw3 {
 namespace {
@@ -61,20 +62,23 @@ BlockPlan planBlock(ClockState& state, const ClockSettings& settings, double sam
     const double evenOnset = ((triplet + state.swing) * period) * kThird;
 
     const int32_t count = state.countMap[settings.countIndex];
-    const double barScale = static_cast<double>(count) * kGolden;
-    for (int32_t i = 0; i <= count; ++i) {
-        state.accent[i] = std::fabs(static_cast<double>(count - 2 * i)) / barScale;
-        state.onset[i] = (i % 2 != 0) ? (1.0 - state.accent[i]) * state.swing : evenOnset;
-    }
     if (count == 0) {
-        // An empty bar has no V shape to take its level from (0 / 0). Entry 0 plays the pulse
-        // after a reset, so it takes the level every other bar gives its ends, 1 / 1.618...;
-        // entry 1 keeps what the tables hold (0.0 after a reset, the downbeat's 0.9 once a real
-        // bar has played), which is always finite. Envelope and phase stay finite either way.
-        state.accent[0] = 1.0 / kGolden;
+        // An empty bar has no V shape to take its levels from. Entry 0 plays the pulse after a
+        // reset and entry 1 every pulse after it; both take the level every other bar gives its
+        // ends, so "every pulse alike" sounds alike whatever the tables held before.
+        const double level = 1.0 / kGolden;
+        state.accent[0] = level;
+        state.accent[1] = level;
+        state.onset[0] = evenOnset;
+    } else {
+        const double barScale = static_cast<double>(count) * kGolden;
+        for (int32_t i = 0; i <= count; ++i) {
+            state.accent[i] = std::fabs(static_cast<double>(count - 2 * i)) / barScale;
+            state.onset[i] = (i % 2 != 0) ? (1.0 - state.accent[i]) * state.swing : evenOnset;
+        }
     }
 
-    if (settings.countIndex > 0) state.accent[1] = 0.9;
+    if (settings.countIndex > 0) state.accent[1] = kDownbeatLevel;
     state.onset[1] = 0.0;
 
     const AccentPattern& pattern = accentPatterns[settings.countIndex];

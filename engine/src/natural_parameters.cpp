@@ -15,7 +15,9 @@ ClockSettings clockSettingsFromNatural(const NaturalValues& values) {
     settings.countIndex =
         static_cast<int32_t>(usableNaturalValue(ParameterId::count, valueOf(ParameterId::count)));
     settings.tuple = usableNaturalValue(ParameterId::tuple, valueOf(ParameterId::tuple));
-    settings.triplet = valueOf(ParameterId::triplet) > 0.0f;
+    // Compared only once usable: an ordered comparison with NaN raises the invalid-operation flag.
+    settings.triplet =
+        usableNaturalValue(ParameterId::triplet, valueOf(ParameterId::triplet)) > 0.0;
     settings.flavor = usableNaturalValue(ParameterId::flavor, valueOf(ParameterId::flavor));
     return settings;
 }

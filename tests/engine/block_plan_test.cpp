@@ -162,15 +162,18 @@ TEST(BlockPlan, TheAccentPatternMarksTheFirstPulseOfEachGroup) {
     }
 }
 
-TEST(BlockPlan, AnEmptyBarKeepsEveryTableEntryItPlaysFinite) {
+TEST(BlockPlan, AnEmptyBarPlaysEveryPulseAtTheLevelOfABarsEnds) {
+    const double ends = 1.0 / 1.618033988749894;
     ClockState state = freshState();
     planBlock(state, ClockSettings{120, 0, 4.0, false, 1.0}, 44100.0);
-    EXPECT_TRUE(std::isfinite(state.accent[0]));
-    EXPECT_EQ(state.accent[1], 0.0);
+    EXPECT_EQ(state.accent[0], ends);
+    EXPECT_EQ(state.accent[1], ends);
     EXPECT_EQ(state.onset[1], 0.0);
     planBlock(state, ClockSettings{120, 4, 4.0, false, 1.0}, 44100.0);
+    ASSERT_EQ(state.accent[1], 0.9);
     planBlock(state, ClockSettings{120, 0, 4.0, false, 1.0}, 44100.0);
-    EXPECT_EQ(state.accent[1], 0.9);  // the downbeat of the last real bar
+    EXPECT_EQ(state.accent[0], ends);
+    EXPECT_EQ(state.accent[1], ends);  // not the downbeat of the last real bar
 }
 
 }  // namespace

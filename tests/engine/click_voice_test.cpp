@@ -119,5 +119,47 @@ TEST(ClickVoice, StaysFiniteAndInRangeOverManyBarsOfEveryCount) {
     }
 }
 
+// The voice carries on across blocks; only the tables may change with the settings. So with the
+// voice at the same point, an empty bar must sound the same after a reset as after any other bar:
+// from its next pulse on, every pulse is entry 1, whose level no earlier bar may decide.
+TEST(ClickVoice, AnEmptyBarSoundsTheSameWhateverBarCameBefore) {
+    constexpr double kRate = 44100.0;
+    for (const double flavor : {0.5, 1.0}) {
+        const ClockSettings emptyBar{240, 0, 16.0, false, flavor};
+        const ClockState reset = freshState();
+
+        // The reset pulse and one more, so that the next frame starts a pulse.
+        ClockState afterReset = reset;
+        const auto pulseFrames =
+            static_cast<uint32_t>(std::floor(planBlock(afterReset, emptyBar, kRate).period));
+        const uint32_t lead = pulseFrames + (pulseFrames + 1);
+        std::vector<double> left(lead), right(lead);
+        renderClockBlock(afterReset, planBlock(afterReset, emptyBar, kRate), left.data(),
+                         right.data(), lead);
+        const ClockState voiceAtBoundary = afterReset;
+
+        const uint32_t frames = 3 * (pulseFrames + 1);
+        const auto play = [&](ClockState& state) {
+            std::vector<double> l(frames), r(frames);
+            renderClockBlock(state, planBlock(state, emptyBar, kRate), l.data(), r.data(), frames);
+            return l;
+        };
+        const std::vector<double> expected = play(afterReset);
+        ASSERT_NE(expected, std::vector<double>(frames, 0.0));
+
+        for (int countIndex = 1; countIndex <= kCountIndexMax; ++countIndex) {
+            ClockState state = reset;
+            const ClockSettings bar{240, countIndex, 16.0, true, flavor};
+            renderClockBlock(state, planBlock(state, bar, kRate), left.data(), right.data(), lead);
+            state.phase = voiceAtBoundary.phase;
+            state.sampleCount = voiceAtBoundary.sampleCount;
+            state.envelope = voiceAtBoundary.envelope;
+            state.pulse = voiceAtBoundary.pulse;
+            EXPECT_EQ(play(state), expected)
+                << "flavor " << flavor << ", after count index " << countIndex;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tw3

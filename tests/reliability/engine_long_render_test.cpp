@@ -74,18 +74,20 @@ TEST_P(EngineLongRender, StaysFiniteAndOnTheGrid) {
 
 // A decay multiplies the envelope by just under 1 on every frame; below the smallest normal
 // double the product rounds back onto the same subnormal, which would hold every later frame on
-// the processor's slow path. A silent bar must decay into exact silence instead.
-TEST(EnvelopeDecay, SilentBarEndsInExactZeroNotOnASubnormal) {
-    const tw3::ClockSettings silentBar{40, 0, 0.0, false, 1.0};
+// the processor's slow path. A long silence must decay into exact silence instead. Every bar in
+// range sounds on every pulse, so the silence after the first click is the plan's gate shut.
+TEST(EnvelopeDecay, LongSilenceEndsInExactZeroNotOnASubnormal) {
+    const tw3::ClockSettings slowBar{40, 0, 0.0, false, 1.0};
     for (double rate : {44100.0, 192000.0}) {
         tw3::ClockState state;
         tw3::resetClockState(state);
         std::vector<double> left(kBlock), right(kBlock);
         bool everSubnormal = false;
-        // Twelve seconds of pulse 0 with its click, then pulse 1 of the empty bar at level 0.
+        // Twelve seconds of pulse 0 with its click, then pulse 1 with its gate shut.
         const auto frames = static_cast<uint64_t>(rate * 90.0);
         for (uint64_t done = 0; done < frames; done += kBlock) {
-            const tw3::BlockPlan plan = tw3::planBlock(state, silentBar, rate);
+            tw3::BlockPlan plan = tw3::planBlock(state, slowBar, rate);
+            if (state.pulse != 0) plan.gate = 0.0;
             tw3::renderClockBlock(state, plan, left.data(), right.data(), kBlock);
             everSubnormal = everSubnormal || std::fpclassify(state.envelope) == FP_SUBNORMAL;
         }

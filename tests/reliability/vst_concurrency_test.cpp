@@ -11,19 +11,19 @@
 
 #include "reliability/sample_checks.h"
 #include "reliability/settings_walk.h"
-#include "tests/reliability/vst_instance.h"
+#include "vst_harness/instance.h"
 
 namespace {
 
 using tw3::reliability::firstBadSample;
 using tw3::reliability::SettingsWalk;
-using tw3::reliability::VstInstance;
+using tw3::vsthost::RequiredInstance;
 
 constexpr VstInt32 kBlock = 256;
 constexpr int kBlocks = 3000;
 
 // The user-interface side, until the audio side is done.
-void editParameters(const VstInstance& vst, const std::atomic<bool>& done, uint32_t seed) {
+void editParameters(const RequiredInstance& vst, const std::atomic<bool>& done, uint32_t seed) {
     SettingsWalk walk(seed);
     std::array<char, kVstMaxParamStrLen + 1> text{};
     while (!done.load(std::memory_order_acquire)) {
@@ -44,7 +44,7 @@ void editParameters(const VstInstance& vst, const std::atomic<bool>& done, uint3
 }
 
 TEST(VstConcurrency, RenderWhileAnotherThreadEditsAndSavesTheState) {
-    VstInstance vst(TW3_VST_PLUGIN_PATH);
+    RequiredInstance vst;
     vst.start(48000.0f, kBlock);
     std::atomic<bool> done{false};
     std::thread editor(editParameters, std::cref(vst), std::cref(done), 0xed17u);
@@ -76,7 +76,7 @@ TEST(VstConcurrency, InstancesOpenAndRenderOnTheirOwnThreads) {
     std::vector<std::thread> threads;
     for (uint32_t t = 0; t < 4; ++t) {
         threads.emplace_back([t, &badBlocks] {
-            VstInstance vst(TW3_VST_PLUGIN_PATH);
+            RequiredInstance vst;
             vst.start(44100.0f, kBlock);
             vst.setParameter(0, static_cast<float>(t) / 4.0f);
             std::vector<float> left(kBlock), right(kBlock);

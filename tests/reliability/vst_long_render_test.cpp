@@ -13,13 +13,13 @@
 #include "reliability/long_render_cases.h"
 #include "reliability/pulse_grid_check.h"
 #include "reliability/sample_checks.h"
-#include "tests/reliability/vst_instance.h"
+#include "vst_harness/instance.h"
 
 namespace {
 
 using tw3::reliability::firstBadSample;
 using tw3::reliability::LongRenderCase;
-using tw3::reliability::VstInstance;
+using tw3::vsthost::RequiredInstance;
 
 constexpr VstInt32 kBlock = 1024;  // shorter than the shortest pulse of the table
 
@@ -39,7 +39,7 @@ class VstLongRender : public testing::TestWithParam<LongRenderCase> {};
 TEST_P(VstLongRender, MatchesTheEngineBitForBitAndStaysOnTheGrid) {
     const LongRenderCase& c = GetParam();
     const Normalised n = normalisedFor(c);
-    VstInstance vst(TW3_VST_PLUGIN_PATH);
+    RequiredInstance vst;
     vst.start(static_cast<float>(c.sampleRate), kBlock);
     const float values[5] = {n.tempo, n.count, n.tuple, n.triplet, n.flavor};
     for (VstInt32 i = 0; i < 5; ++i) vst.setParameter(i, values[i]);

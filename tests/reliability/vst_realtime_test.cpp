@@ -12,7 +12,7 @@
 #include "reliability/realtime_counters.h"
 #include "reliability/sample_checks.h"
 #include "reliability/settings_walk.h"
-#include "tests/reliability/vst_instance.h"
+#include "vst_harness/instance.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ using tw3::realtime::CountingScope;
 using tw3::realtime::Counts;
 using tw3::reliability::firstBadSample;
 using tw3::reliability::SettingsWalk;
-using tw3::reliability::VstInstance;
+using tw3::vsthost::RequiredInstance;
 
 constexpr VstInt32 kMaxBlock = 4096;
 constexpr std::array<VstInt32, 10> kBlockSizes = {0, 1, 2, 7, 64, 128, 333, 512, 1024, kMaxBlock};
@@ -36,8 +36,8 @@ float automationValue(SettingsWalk& walk) {
 }
 
 template <typename Sample>
-bool processChecked(const VstInstance& vst, std::vector<Sample>& left, std::vector<Sample>& right,
-                    VstInt32 frames) {
+bool processChecked(const RequiredInstance& vst, std::vector<Sample>& left,
+                    std::vector<Sample>& right, VstInt32 frames) {
     Sample* outputs[2] = {left.data(), right.data()};
     vst.process(outputs, frames);
     const auto n = static_cast<std::size_t>(frames > 0 ? frames : 0);
@@ -47,7 +47,7 @@ bool processChecked(const VstInstance& vst, std::vector<Sample>& left, std::vect
 // The hooks must reach into the plug-in, or its zero would prove nothing: the first state save
 // of an instance allocates the chunk buffer inside the plug-in.
 TEST(VstRealtime, CountersSeeTheAllocationOfTheFirstChunkInsideThePlugin) {
-    VstInstance vst(TW3_VST_PLUGIN_PATH);
+    RequiredInstance vst;
     void* chunk = nullptr;
     CountingScope scope;
     vst.dispatch(effGetChunk, 0, 0, &chunk);
@@ -59,7 +59,7 @@ TEST(VstRealtime, ProcessCallsAtChangingParametersTouchNoHeapAndNoLock) {
     std::vector<double> ld(kMaxBlock), rd(kMaxBlock);
     SettingsWalk walk(0xface);
     for (float rate : kSampleRates) {
-        VstInstance vst(TW3_VST_PLUGIN_PATH);
+        RequiredInstance vst;
         vst.start(rate, kMaxBlock);
         Counts counts;
         int badBlock = -1;
@@ -86,7 +86,7 @@ TEST(VstRealtime, ProcessCallsAtChangingParametersTouchNoHeapAndNoLock) {
 TEST(VstRealtime, FirstBlockOfANewInstanceTouchesNoHeapAndNoLock) {
     std::vector<float> left(kMaxBlock), right(kMaxBlock);
     for (float rate : kSampleRates) {
-        VstInstance vst(TW3_VST_PLUGIN_PATH);
+        RequiredInstance vst;
         vst.start(rate, kMaxBlock);
         CountingScope scope;
         const bool good = processChecked(vst, left, right, kMaxBlock);

@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
-#include "tests/vst/test_host.h"
+#include "test_host.h"
 
-namespace vsttest {
+namespace tw3::vsttest {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -197,4 +197,4 @@ TEST(ProgramName, IsNotPartOfTheChunk) {
 }
 
 }  // namespace
-}  // namespace vsttest
+}  // namespace tw3::vsttest

@@ -8,16 +8,10 @@
 #include <map>
 #include <vector>
 
-#include "tests/vst/test_host.h"
+#include "test_host.h"
 
-namespace vsttest {
+namespace tw3::vsttest {
 namespace {
-
-VstIntPtr VSTCALLBACK oldHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*,
-                                      float) {
-    hostRequests().push_back(opcode);
-    return 0;
-}
 
 TEST(Entry, LoadsAndExportsOneFunctionUnderBothNames) {
     ASSERT_TRUE(pluginLibrary().isOpen()) << pluginPath() << ": " << pluginLibrary().loadError();
@@ -29,7 +23,7 @@ TEST(Entry, LoadsAndExportsOneFunctionUnderBothNames) {
 TEST(Entry, AHostAnsweringVersionZeroGetsNoInstance) {
     ASSERT_NE(pluginEntry(), nullptr);
     hostRequests().clear();
-    EXPECT_EQ(pluginEntry()(&oldHostCallback), nullptr);
+    EXPECT_EQ(pluginEntry()(&vsthost::recordingHostWithoutVersion), nullptr);
     // The version question is the only one asked: no object was made that could ask more.
     EXPECT_EQ(hostRequests(), std::vector<VstInt32>{audioMasterVersion});
 }
@@ -203,4 +197,4 @@ TEST(Entry, ProgramChangesReachNothing) {
 }
 
 }  // namespace
-}  // namespace vsttest
+}  // namespace tw3::vsttest

@@ -9,9 +9,9 @@
 #include <limits>
 #include <thread>
 
-#include "tests/vst/test_host.h"
+#include "test_host.h"
 
-namespace vsttest {
+namespace tw3::vsttest {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -249,4 +249,4 @@ TEST(Parameters, WritesFromAnotherThreadWhileRendering) {
 }
 
 }  // namespace
-}  // namespace vsttest
+}  // namespace tw3::vsttest

@@ -3,17 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 #include "engine/block_plan.h"
 #include "engine/click_voice.h"
 #include "engine/clock_limits.h"
-#include "tests/vst/test_host.h"
+#include "test_host.h"
 
-namespace vsttest {
+namespace tw3::vsttest {
 namespace {
 
 // A single-precision sample carries the click rounded to float; where the click rounds to 0 the
@@ -97,6 +99,56 @@ TEST(Sound, InPlaceProcessingReplacesTheInput) {
     for (std::size_t i = 0; i < kFrames; ++i) {
         ASSERT_TRUE(floatCarriesClick(left[i], click[i])) << i << ": " << left[i];
         ASSERT_TRUE(floatCarriesClick(right[i], click[i])) << i << ": " << right[i];
+    }
+}
+
+// Whether `mixed` is what adding a single-precision click sample to `held` gives: the click
+// rounded to float or one step either side of it. Where the click rounds to 0 only the noise is
+// left, far below a step of held audio at a quarter of full scale: the audio comes back as it was.
+bool mixCarriesClick(float mixed, float held, double click) {
+    const auto rounded = static_cast<float>(click);
+    const float candidates[] = {rounded, std::nextafter(rounded, 2.0f),
+                                std::nextafter(rounded, -2.0f)};
+    for (const float c : candidates) {
+        if (mixed == held + c) return true;
+    }
+    return rounded == 0.0f && mixed == held;
+}
+
+TEST(Sound, AccumulatingCallAddsTheClickToWhatTheHostsBuffersHold) {
+    // An older host mixes into its own buffers, in place, through the accumulating call: the
+    // audio they held stays, the click is added to it, in blocks shorter and longer than any
+    // chunk the plug-in works in, and the replacing call then carries the same track on.
+    constexpr std::size_t kFrames = 2 * 44101;
+    const VstInt32 blocks[] = {1000, 4097, 1, 256, 20000};
+    std::vector<float> held(kFrames), left(kFrames), right(kFrames);
+    for (std::size_t i = 0; i < kFrames; ++i) {
+        held[i] = 0.25f + static_cast<float>(i % 64) / 1024.0f;
+        left[i] = held[i];
+        right[i] = -held[i];
+    }
+    Effect effect;
+    std::size_t done = 0;
+    for (std::size_t b = 0; done < kFrames; ++b) {
+        const auto frames = static_cast<VstInt32>(std::min<std::size_t>(
+            static_cast<std::size_t>(blocks[b % std::size(blocks)]), kFrames - done));
+        float* buffers[2] = {left.data() + done, right.data() + done};
+        effect.accumulate(buffers, frames, buffers);
+        done += static_cast<std::size_t>(frames);
+    }
+    const std::vector<double> click = referenceClick(initialSettings(), 44100.0, kFrames + 44100);
+    std::size_t sounding = 0;
+    for (std::size_t i = 0; i < kFrames; ++i) {
+        ASSERT_TRUE(mixCarriesClick(left[i], held[i], click[i])) << i << ": " << left[i];
+        ASSERT_TRUE(mixCarriesClick(right[i], -held[i], click[i])) << i << ": " << right[i];
+        if (left[i] != held[i]) ++sounding;
+    }
+    EXPECT_GT(sounding, 1000u) << "the first click lies within the buffer";
+
+    std::vector<float> nextLeft, nextRight;
+    effect.renderFloat(44100, 512, nextLeft, nextRight);
+    for (std::size_t i = 0; i < nextLeft.size(); ++i) {
+        ASSERT_TRUE(floatCarriesClick(nextLeft[i], click[kFrames + i])) << kFrames + i;
     }
 }
 
@@ -255,4 +307,4 @@ TEST(Sound, MissingOutputBuffersAreSkipped) {
 }
 
 }  // namespace
-}  // namespace vsttest
+}  // namespace tw3::vsttest

@@ -1,46 +1,32 @@
 #pragma once
 
-// A minimal host for the tests: it loads the built plug-in once, creates instances through the
-// exported entry and talks to them only through the AEffect.
+// The VST suites' side of the host harness: an instance that reports to GoogleTest when the
+// plug-in gives none, renders checked the way the suites read them, and host text buffers.
 
 #include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "engine/clock_settings.h"
-#include "engine/clock_state.h"
-#include "tests/vst/plugin_library.h"
-#include "vst/sdk/aeffect.h"
+#include "aeffect.h"
+#include "vst_harness/instance.h"
+#include "vst_harness/reference_click.h"
 
-namespace vsttest {
+namespace tw3::vsttest {
 
-// The plug-in binary: $TW3_VST_PLUGIN when set, else the path the build passes in.
-std::string pluginPath();
-const PluginLibrary& pluginLibrary();
-VstPluginMainProc pluginEntry();
+using vsthost::hostRequests;
+using vsthost::initialSettings;
+using vsthost::pluginEntry;
+using vsthost::pluginLibrary;
+using vsthost::pluginPath;
+using vsthost::referenceClick;
+using vsthost::ReferenceEngine;
 
-// A 2.4 host: answers 2400 to audioMasterVersion and 0 to everything else, and keeps a list of
-// the opcodes it was asked.
-VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                   VstIntPtr value, void* ptr, float opt);
-std::vector<VstInt32>& hostRequests();
-
-// One plug-in instance, closed through effClose at the end of its scope.
-class Effect {
+// One instance of the plug-in under test, asking the recording host; a failure when there is
+// none.
+class Effect : public vsthost::Instance {
 public:
     Effect();
-    ~Effect();
-    Effect(const Effect&) = delete;
-    Effect& operator=(const Effect&) = delete;
-
-    AEffect* get() const { return effect; }
-    AEffect* operator->() const { return effect; }
-
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f) const;
-    void setParameter(VstInt32 index, float value) const;
-    float getParameter(VstInt32 index) const;
 
     // Renders `frames` frames in blocks of `blockSize` and returns the left channel; the right
     // channel is checked to be identical (double precision carries no noise).
@@ -48,9 +34,6 @@ public:
     // Renders in single precision and returns both channels.
     void renderFloat(std::size_t frames, VstInt32 blockSize, std::vector<float>& left,
                      std::vector<float>& right) const;
-
-private:
-    AEffect* effect = nullptr;
 };
 
 // A host buffer prefilled with a marker byte, to see which bytes a text call wrote.
@@ -66,23 +49,4 @@ struct HostText {
     bool writtenLimited(const std::string& expected, std::size_t limit) const;
 };
 
-// The engine run directly, one state from a reset on: the double-precision click samples,
-// block by block as a host would drive it.
-class ReferenceEngine {
-public:
-    ReferenceEngine();
-    std::vector<double> render(const tw3::ClockSettings& settings, double sampleRate,
-                               std::size_t frames, std::size_t blockSize = 512);
-
-private:
-    tw3::ClockState state;
-};
-
-// `frames` frames of a fresh reference engine at fixed settings.
-std::vector<double> referenceClick(const tw3::ClockSettings& settings, double sampleRate,
-                                   std::size_t frames, std::size_t blockSize = 512);
-
-// The settings the plug-in starts with.
-tw3::ClockSettings initialSettings();
-
-}  // namespace vsttest
+}  // namespace tw3::vsttest

@@ -14,10 +14,14 @@
 #include <limits>
 #include <vector>
 
-#include "tests/vst/plugin_library.h"
-#include "vst/sdk/aeffect.h"
+#include "aeffect.h"
+#include "vst_harness/instance.h"
+#include "vst_harness/plugin_library.h"
 
 namespace {
+
+using tw3::vsthost::Instance;
+using tw3::vsthost::PluginLibrary;
 
 // A stretch of the schedule: the sample rate, the five normalised values set before it, its
 // length and the host's block size.
@@ -50,21 +54,13 @@ std::vector<Segment> schedule() {
     return segments;
 }
 
-VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    constexpr VstInt32 audioMasterVersion = 1;
-    return opcode == audioMasterVersion ? kVstVersion : 0;
-}
-
 template <typename Sample>
-void render(AEffect* effect, const std::vector<Segment>& segments, std::vector<Sample>& left,
+void render(const Instance& effect, const std::vector<Segment>& segments, std::vector<Sample>& left,
             std::vector<Sample>& right) {
     int32_t largestBlock = 0;
     for (const Segment& s : segments)
         largestBlock = s.blockSize > largestBlock ? s.blockSize : largestBlock;
-    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
-    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, segments.front().sampleRate);
-    effect->dispatcher(effect, effSetBlockSize, 0, largestBlock, nullptr, 0.0f);
-    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    effect.start(segments.front().sampleRate, largestBlock);
 
     // The effect reads no input; a silent one is there because hosts pass one.
     std::vector<Sample> silence(static_cast<std::size_t>(largestBlock), Sample{0});
@@ -72,27 +68,22 @@ void render(AEffect* effect, const std::vector<Segment>& segments, std::vector<S
     float rate = segments.front().sampleRate;
     for (const Segment& s : segments) {
         if (s.sampleRate != rate) {
-            effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, s.sampleRate);
+            effect.dispatch(effSetSampleRate, 0, 0, nullptr, s.sampleRate);
             rate = s.sampleRate;
         }
         for (VstInt32 i = 0; i < 5; ++i)
-            effect->setParameter(effect, i, s.values[static_cast<std::size_t>(i)]);
+            effect.setParameter(i, s.values[static_cast<std::size_t>(i)]);
         for (int32_t done = 0; done < s.frames;) {
             const int32_t frames = s.frames - done < s.blockSize ? s.frames - done : s.blockSize;
             const std::size_t at = left.size();
             left.resize(at + static_cast<std::size_t>(frames));
             right.resize(at + static_cast<std::size_t>(frames));
             std::array<Sample*, 2> outputs = {left.data() + at, right.data() + at};
-            if constexpr (sizeof(Sample) == sizeof(double)) {
-                effect->processDoubleReplacing(effect, inputs.data(), outputs.data(), frames);
-            } else {
-                effect->processReplacing(effect, inputs.data(), outputs.data(), frames);
-            }
+            effect.process(outputs.data(), frames, inputs.data());
             done += frames;
         }
     }
-    effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
-    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    effect.stop();
 }
 
 template <typename Sample>
@@ -117,10 +108,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: no VSTPluginMain\n", argv[1]);
         return 1;
     }
-    AEffect* doubleEffect = entry(hostCallback);
-    AEffect* floatEffect = entry(hostCallback);
-    if (doubleEffect == nullptr || floatEffect == nullptr ||
-        doubleEffect->processDoubleReplacing == nullptr) {
+    const Instance doubleEffect(entry);
+    const Instance floatEffect(entry);
+    if (!doubleEffect || !floatEffect || doubleEffect->processDoubleReplacing == nullptr) {
         std::fprintf(stderr, "%s: the entry gave no effect that renders in double precision\n",
                      argv[1]);
         return 1;

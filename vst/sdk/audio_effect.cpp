@@ -7,33 +7,38 @@
 namespace {
 
 // The host's calls through the AEffect, passed on to the object behind it.
-AudioEffect* effectOf(AEffect* effect) {
+AudioEffect* effectOf(AEffect* effect) noexcept {
     return effect != nullptr ? static_cast<AudioEffect*>(effect->object) : nullptr;
 }
 
 VstIntPtr VSTCALLBACK dispatchEffect(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                     VstIntPtr value, void* ptr, float opt) {
+                                     VstIntPtr value, void* ptr, float opt) noexcept {
     AudioEffect* object = effectOf(effect);
     return object != nullptr ? object->dispatcher(opcode, index, value, ptr, opt) : 0;
 }
 
+void VSTCALLBACK processEffect(AEffect* effect, float** inputs, float** outputs,
+                               VstInt32 sampleFrames) noexcept {
+    static_cast<AudioEffect*>(effect->object)->process(inputs, outputs, sampleFrames);
+}
+
 void VSTCALLBACK processReplacingEffect(AEffect* effect, float** inputs, float** outputs,
-                                        VstInt32 sampleFrames) {
+                                        VstInt32 sampleFrames) noexcept {
     static_cast<AudioEffect*>(effect->object)->processReplacing(inputs, outputs, sampleFrames);
 }
 
 void VSTCALLBACK processDoubleReplacingEffect(AEffect* effect, double** inputs, double** outputs,
-                                              VstInt32 sampleFrames) {
+                                              VstInt32 sampleFrames) noexcept {
     static_cast<AudioEffect*>(effect->object)
         ->processDoubleReplacing(inputs, outputs, sampleFrames);
 }
 
-void VSTCALLBACK setParameterEffect(AEffect* effect, VstInt32 index, float value) {
+void VSTCALLBACK setParameterEffect(AEffect* effect, VstInt32 index, float value) noexcept {
     AudioEffect* object = effectOf(effect);
     if (object != nullptr) object->setParameter(index, value);
 }
 
-float VSTCALLBACK getParameterEffect(AEffect* effect, VstInt32 index) {
+float VSTCALLBACK getParameterEffect(AEffect* effect, VstInt32 index) noexcept {
     AudioEffect* object = effectOf(effect);
     return object != nullptr ? object->getParameter(index) : 0.0f;
 }
@@ -45,8 +50,7 @@ AudioEffect::AudioEffect(audioMasterCallback host, VstInt32 programs, VstInt32 p
     std::memset(&cEffect, 0, sizeof(cEffect));
     cEffect.magic = kEffectMagic;
     cEffect.dispatcher = &dispatchEffect;
-    // The accumulating call is gone from 2.4; a host that still uses it gets replacing output.
-    cEffect.process = &processReplacingEffect;
+    cEffect.process = &processEffect;
     cEffect.setParameter = &setParameterEffect;
     cEffect.getParameter = &getParameterEffect;
     cEffect.numPrograms = programs;
@@ -111,6 +115,7 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     }
 }
 
+void AudioEffect::process(float**, float**, VstInt32) {}
 void AudioEffect::processDoubleReplacing(double**, double**, VstInt32) {}
 
 void AudioEffect::setParameter(VstInt32, float) {}

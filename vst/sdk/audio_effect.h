@@ -23,6 +23,9 @@ public:
     virtual void suspend() {}
     virtual void resume() {}
 
+    // The accumulating call of older hosts: adds the effect's output to what the outputs hold.
+    // An effect that does not take it up leaves the buffers as they are.
+    virtual void process(float** inputs, float** outputs, VstInt32 sampleFrames);
     virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) = 0;
     virtual void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames);
 

@@ -5,6 +5,7 @@
 
 #include "engine/block_plan.h"
 #include "engine/clock_state.h"
+#include "engine/pulse_levels.h"
 
 namespace tw3 {
 
@@ -28,7 +29,7 @@ inline double nextClickSample(ClockState& state, const BlockPlan& plan) {
     const bool gateOpen = state.sampleCount < onset + plan.gate && state.sampleCount > onset;
 
     if (gateOpen) {
-        const double target = plan.flavor * state.accent[state.pulse] + (1.0 - plan.flavor);
+        const double target = pulseTargetLevel(plan.flavor, state.accent[state.pulse]);
         state.envelope = target * plan.attack + (1.0 - plan.attack) * state.envelope;
     } else {
         state.envelope = plan.decay * state.envelope;

@@ -32,8 +32,8 @@ struct LongRenderCase {
     }
 };
 
-// The slowest and quietest: a pulse every twelve seconds and, with count 0 at flavor 1, a bar
-// whose pulses aim at level 0, so after the first click the envelope decays for good. The
+// The slowest and quietest: a pulse every twelve seconds and, with count 0 at flavor 1, every
+// pulse alike at the level of a bar's ends, each click decaying for most of its twelve seconds. The
 // fastest: 16 pulses a second, every count of the largest bar, triplet on. The lengths keep
 // each render within seconds of an optimised build.
 inline constexpr LongRenderCase kLongRenderCases[] = {

@@ -1,0 +1,49 @@
+// The Audio Unit: natural parameter values, single-precision render slices with the input pulled
+// from the host's callback, the sample rate on the stream formats.
+#include <limits>
+#include <stdexcept>
+
+#include "tests/fpflags/front_ends.h"
+#include "tests/reliability/au_rig.h"
+
+namespace tw3::test {
+namespace {
+
+using reliability::AuRig;
+using reliability::kAuMaxFrames;
+
+class AuSession : public Session {
+public:
+    explicit AuSession(double sampleRate) : rig(sampleRate, 1u), out(2, kAuMaxFrames) {}
+
+    void setHostValue(ParameterId id, float value) override { rig.set(indexOf(id), value); }
+    void render(uint32_t frames) override { rig.render(out, frames); }
+
+private:
+    AuRig rig;
+    HostBuffers out;
+};
+
+}  // namespace
+
+FrontEnd auFrontEnd() {
+    using Limits = std::numeric_limits<float>;
+    return FrontEnd{
+        "Au",
+        [](double sampleRate) -> std::unique_ptr<Session> {
+            try {
+                return std::make_unique<AuSession>(sampleRate);
+            } catch (const std::runtime_error&) {
+                return nullptr;  // a rate the unit refuses, as it should
+            }
+        },
+        [](ParameterId, double natural) { return static_cast<float>(natural); },
+        {-1.0f, -1e9f, 2.0f, 17.0f, 33.0f, 241.0f, 1e9f, -0.0f, Limits::max(), Limits::lowest(),
+         Limits::denorm_min(), Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(),
+         -Limits::quiet_NaN()},
+        {0.0, -44100.0, 1.0, 1e12, std::numeric_limits<double>::infinity(),
+         std::numeric_limits<double>::quiet_NaN()},
+    };
+}
+
+}  // namespace tw3::test

@@ -1,0 +1,16 @@
+# Fails unless the binary's dynamic symbol table defines exactly the names in EXPECTED.
+execute_process(COMMAND ${NM} -D --defined-only ${BINARY}
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${BINARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(names "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
+  list(APPEND names "${name}")
+endforeach()
+if(NOT names STREQUAL "${EXPECTED}")
+  message(FATAL_ERROR "${BINARY} exports [${names}], not just [${EXPECTED}]")
+endif()
+message(STATUS "exports: ${names}")

@@ -1,0 +1,192 @@
+// What a host reads from the bundle before it runs anything: the plug-in's identity and class,
+// its features, and each port's type, symbol, name, range, default, properties, unit and, for
+// Count, its scale points, all as the parameter declaration has them.
+#include <gtest/gtest.h>
+#include <lv2/core/lv2.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/parameters.h"
+#include "lv2/count_labels.h"
+#include "tests/lv2/case_name.h"
+#include "tests/lv2/lv2_host.h"
+
+namespace tw3::lv2test {
+namespace {
+
+constexpr const char* kUnits = "http://lv2plug.in/ns/extensions/units#";
+
+// A node that frees itself.
+struct Node {
+    LilvNode* node;
+    explicit Node(LilvNode* n) : node(n) {}
+    ~Node() { lilv_node_free(node); }
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    operator const LilvNode*() const { return node; }
+};
+
+Node uri(const std::string& text) { return Node(lilv_new_uri(world(), text.c_str())); }
+
+const LilvPort* portAt(uint32_t index) { return lilv_plugin_get_port_by_index(plugin(), index); }
+
+bool portIs(uint32_t index, const char* classUri) {
+    const Node c = uri(classUri);
+    return lilv_port_is_a(plugin(), portAt(index), c);
+}
+
+bool portHasProperty(uint32_t index, const char* property) {
+    const Node p = uri(property);
+    return lilv_port_has_property(plugin(), portAt(index), p);
+}
+
+std::string stringOf(const LilvNode* node) {
+    return node != nullptr ? lilv_node_as_string(node) : "";
+}
+
+TEST(Lv2Description, PluginIsAGeneratorNamedTockwhirl3WithNineLv2Ports) {
+    EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_get_uri(plugin())), TW3_LV2_PLUGIN_URI);
+    LilvNode* name = lilv_plugin_get_name(plugin());
+    EXPECT_EQ(stringOf(name), "Tockwhirl3");
+    lilv_node_free(name);
+    const Node rdfType = uri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
+    const Node generator = uri(LV2_CORE__GeneratorPlugin);
+    EXPECT_TRUE(lilv_world_ask(world(), lilv_plugin_get_uri(plugin()), rdfType, generator));
+    EXPECT_EQ(lilv_plugin_get_num_ports(plugin()), 9u);
+    EXPECT_TRUE(lilv_plugin_verify(plugin()));
+}
+
+TEST(Lv2Description, RealTimeSafetyIsAnOptionalFeatureAndNothingIsRequired) {
+    LilvNodes* required = lilv_plugin_get_required_features(plugin());
+    EXPECT_EQ(lilv_nodes_size(required), 0u);
+    lilv_nodes_free(required);
+    LilvNodes* optional = lilv_plugin_get_optional_features(plugin());
+    const Node hardRt = uri(LV2_CORE__hardRTCapable);
+    EXPECT_EQ(lilv_nodes_size(optional), 1u);
+    EXPECT_TRUE(lilv_nodes_contains(optional, hardRt));
+    lilv_nodes_free(optional);
+}
+
+TEST(Lv2Description, NoUserInterfaceAndNoExtensionData) {
+    LilvUIs* uis = lilv_plugin_get_uis(plugin());
+    EXPECT_EQ(lilv_uis_size(uis), 0u);
+    lilv_uis_free(uis);
+    LilvNodes* extensions = lilv_plugin_get_extension_data(plugin());
+    EXPECT_EQ(lilv_nodes_size(extensions), 0u);
+    lilv_nodes_free(extensions);
+    const Instance instance(48000.0);
+    EXPECT_EQ(instance.descriptor()->extension_data(LV2_CORE_PREFIX "nonexistent"), nullptr);
+    EXPECT_EQ(instance.descriptor()->extension_data("http://lv2plug.in/ns/ext/state#interface"),
+              nullptr);
+}
+
+// Sessions save port values by symbol, so these names are part of every saved session.
+TEST(Lv2Description, AudioPortsComeFirstThenOneControlPerParameterInDeclarationOrder) {
+    const PortIndices& p = ports();
+    EXPECT_EQ(p.inputLeft, 0u);
+    EXPECT_EQ(p.inputRight, 1u);
+    EXPECT_EQ(p.outputLeft, 2u);
+    EXPECT_EQ(p.outputRight, 3u);
+    for (uint32_t i : {p.inputLeft, p.inputRight}) {
+        EXPECT_TRUE(portIs(i, LV2_CORE__AudioPort) && portIs(i, LV2_CORE__InputPort)) << i;
+    }
+    for (uint32_t i : {p.outputLeft, p.outputRight}) {
+        EXPECT_TRUE(portIs(i, LV2_CORE__AudioPort) && portIs(i, LV2_CORE__OutputPort)) << i;
+    }
+    for (const ParameterId id : kParameterIds) {
+        const uint32_t i = p.controls[indexOf(id)];
+        EXPECT_EQ(i, 4 + indexOf(id)) << symbolOf(id);
+        EXPECT_TRUE(portIs(i, LV2_CORE__ControlPort) && portIs(i, LV2_CORE__InputPort)) << i;
+    }
+}
+
+struct ControlCase {
+    ParameterId id;
+    std::string name;
+};
+
+ControlCase controlCase(ParameterId id) { return {id, std::string(declarationOf(id).name)}; }
+
+class Lv2ControlPort : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(Lv2ControlPort, NameRangeDefaultStepAndUnitAreTheDeclarations) {
+    const ParameterDeclaration& d = declarationOf(GetParam().id);
+    const uint32_t index = ports().controls[indexOf(d.id)];
+    const LilvPort* port = portAt(index);
+    LilvNode* name = lilv_port_get_name(plugin(), port);
+    EXPECT_EQ(stringOf(name), d.name);
+    lilv_node_free(name);
+
+    LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+    lilv_port_get_range(plugin(), port, &def, &min, &max);
+    ASSERT_TRUE(def && min && max);
+    EXPECT_EQ(lilv_node_as_float(def), static_cast<float>(d.naturalDefault));
+    EXPECT_EQ(lilv_node_as_float(min), static_cast<float>(d.minimum));
+    EXPECT_EQ(lilv_node_as_float(max), static_cast<float>(d.maximum));
+    lilv_node_free(def);
+    lilv_node_free(min);
+    lilv_node_free(max);
+
+    EXPECT_EQ(portHasProperty(index, LV2_CORE__integer), d.step == ParameterStep::integer);
+    EXPECT_EQ(portHasProperty(index, LV2_CORE__toggled), d.step == ParameterStep::toggle);
+    EXPECT_EQ(portHasProperty(index, LV2_CORE__enumeration), d.id == ParameterId::count);
+
+    const Node unitPredicate = uri(std::string(kUnits) + "unit");
+    LilvNodes* units = lilv_port_get_value(plugin(), port, unitPredicate);
+    if (d.unit.empty()) {
+        EXPECT_EQ(lilv_nodes_size(units), 0u);
+    } else {
+        ASSERT_EQ(lilv_nodes_size(units), 1u);
+        EXPECT_EQ(stringOf(lilv_nodes_get_first(units)), std::string(kUnits) + std::string(d.unit));
+    }
+    lilv_nodes_free(units);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachParameter, Lv2ControlPort,
+                         ::testing::Values(controlCase(ParameterId::tempo),
+                                           controlCase(ParameterId::count),
+                                           controlCase(ParameterId::tuple),
+                                           controlCase(ParameterId::triplet),
+                                           controlCase(ParameterId::flavor)),
+                         CaseName());
+
+std::map<int, std::string> countScalePoints() {
+    std::map<int, std::string> points;
+    LilvScalePoints* list =
+        lilv_port_get_scale_points(plugin(), portAt(ports().controls[indexOf(ParameterId::count)]));
+    LILV_FOREACH(scale_points, i, list) {
+        const LilvScalePoint* point = lilv_scale_points_get(list, i);
+        points[static_cast<int>(lilv_node_as_float(lilv_scale_point_get_value(point)))] =
+            lilv_node_as_string(lilv_scale_point_get_label(point));
+    }
+    lilv_scale_points_free(list);
+    return points;
+}
+
+TEST(Lv2Description, CountHasOneScalePointPerIndexSayingWhatItPlays) {
+    const std::map<int, std::string> points = countScalePoints();
+    ASSERT_EQ(points.size(), 33u);
+    for (int index = kCountIndexMin; index <= kCountIndexMax; ++index) {
+        ASSERT_EQ(points.count(index), 1u) << index;
+        EXPECT_EQ(points.at(index), lv2::countScalePointLabel(index)) << index;
+    }
+    // Pulses per bar from the count map, then the groups the accents mark.
+    EXPECT_EQ(points.at(0), "0 (no downbeat)");
+    EXPECT_EQ(points.at(3), "3");
+    EXPECT_EQ(points.at(4), "4 (2+2)");
+    EXPECT_EQ(points.at(6), "6 (3+3)");
+    EXPECT_EQ(points.at(15), "13 (3+3+3+4)");
+    EXPECT_EQ(points.at(32), "32 (8+8+8+8)");
+}
+
+TEST(Lv2Description, CountScalePointsCanBeToldApart) {
+    std::set<std::string> labels;
+    for (const auto& [index, label] : countScalePoints()) labels.insert(label);
+    EXPECT_EQ(labels.size(), 33u);
+}
+
+}  // namespace
+}  // namespace tw3::lv2test

@@ -1,0 +1,35 @@
+#pragma once
+
+// The parameter changes a host hands to process(): one queue per changed parameter, each with
+// its points (sample offset, normalised value) in the block, sorted by offset.
+
+#include "vst3/sdk/vsttypes.h"
+
+namespace Steinberg::Vst {
+
+class IParamValueQueue : public FUnknown {
+public:
+    virtual ParamID PLUGIN_API getParameterId() = 0;
+    virtual int32 PLUGIN_API getPointCount() = 0;
+    virtual tresult PLUGIN_API getPoint(int32 index, int32& sampleOffset, ParamValue& value) = 0;
+    virtual tresult PLUGIN_API addPoint(int32 sampleOffset, ParamValue value, int32& index) = 0;
+
+    static constexpr UidBytes iid = makeUid(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
+
+protected:
+    ~IParamValueQueue() = default;
+};
+
+class IParameterChanges : public FUnknown {
+public:
+    virtual int32 PLUGIN_API getParameterCount() = 0;
+    virtual IParamValueQueue* PLUGIN_API getParameterData(int32 index) = 0;
+    virtual IParamValueQueue* PLUGIN_API addParameterData(const ParamID& id, int32& index) = 0;
+
+    static constexpr UidBytes iid = makeUid(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
+
+protected:
+    ~IParameterChanges() = default;
+};
+
+}  // namespace Steinberg::Vst

@@ -1,0 +1,360 @@
+#include "vst3/tockwhirl3.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/block_plan.h"
+#include "engine/clock_limits.h"
+#include "engine/output_dither.h"
+#include "engine/state_chunk.h"
+#include "vst3/identity.h"
+#include "vst3/parameter_values.h"
+#include "vst3/utf16.h"
+
+namespace tw3::vst3 {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+static_assert(std::atomic<float>::is_always_lock_free, "parameter values must not take a lock");
+
+bool isMainAudioBus(MediaType type, BusDirection dir, int32 index) {
+    return type == kAudio && (dir == kInput || dir == kOutput) && index == 0;
+}
+
+// The points of one parameter's queue in the host's order, one at a time; offsets brought into
+// the block, so that a point at or past its end holds for the next block.
+class QueueReader {
+public:
+    void start(IParamValueQueue* source, int32 blockFrames) {
+        queue = source;
+        count = source->getPointCount();
+        index = 0;
+        frames = blockFrames;
+        advance();
+    }
+    bool pending() const { return hasPoint; }
+    int32 offset() const { return pointOffset; }
+    ParamValue value() const { return pointValue; }
+
+    void advance() {
+        hasPoint = false;
+        while (index < count) {
+            int32 sampleOffset = 0;
+            ParamValue sampleValue = 0.0;
+            if (queue->getPoint(index++, sampleOffset, sampleValue) != kResultOk) continue;
+            pointOffset = std::clamp(sampleOffset, int32{0}, frames);
+            pointValue = sampleValue;
+            hasPoint = true;
+            return;
+        }
+    }
+
+private:
+    IParamValueQueue* queue = nullptr;
+    int32 count = 0;
+    int32 index = 0;
+    int32 frames = 0;
+    int32 pointOffset = 0;
+    ParamValue pointValue = 0.0;
+    bool hasPoint = false;
+};
+
+}  // namespace
+
+Tockwhirl3::Tockwhirl3() {
+    for (const ParameterDeclaration& p : kParameters)
+        values[indexOf(p.id)].store(p.normalisedInitial, std::memory_order_relaxed);
+    resetClockState(clock);
+}
+
+tresult PLUGIN_API Tockwhirl3::queryInterface(const TUID interfaceId, void** obj) {
+    if (obj == nullptr) return kInvalidArgument;
+    if (uidEqual(interfaceId, FUnknown::iid) || uidEqual(interfaceId, IPluginBase::iid) ||
+        uidEqual(interfaceId, IComponent::iid)) {
+        *obj = static_cast<IComponent*>(this);
+    } else if (uidEqual(interfaceId, IAudioProcessor::iid)) {
+        *obj = static_cast<IAudioProcessor*>(this);
+    } else if (uidEqual(interfaceId, IEditController::iid)) {
+        *obj = static_cast<IEditController*>(this);
+    } else {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    addRef();
+    return kResultOk;
+}
+
+uint32 PLUGIN_API Tockwhirl3::addRef() { return ++references; }
+
+uint32 PLUGIN_API Tockwhirl3::release() {
+    const uint32 left = --references;
+    if (left == 0) delete this;
+    return left;
+}
+
+// A host initialises the object once as the component and once more as its controller.
+tresult PLUGIN_API Tockwhirl3::initialize(FUnknown*) { return kResultOk; }
+
+tresult PLUGIN_API Tockwhirl3::terminate() { return kResultOk; }
+
+// The controller is this object: there is no separate controller class.
+tresult PLUGIN_API Tockwhirl3::getControllerClassId(TUID) { return kResultFalse; }
+
+tresult PLUGIN_API Tockwhirl3::setIoMode(IoMode) { return kResultOk; }
+
+int32 PLUGIN_API Tockwhirl3::getBusCount(MediaType type, BusDirection dir) {
+    return isMainAudioBus(type, dir, 0) ? 1 : 0;
+}
+
+tresult PLUGIN_API Tockwhirl3::getBusInfo(MediaType type, BusDirection dir, int32 index,
+                                          BusInfo& bus) {
+    if (!isMainAudioBus(type, dir, index)) return kInvalidArgument;
+    bus.mediaType = kAudio;
+    bus.direction = dir;
+    bus.channelCount = 2;
+    copyUtf16(dir == kInput ? "Input" : "Output", bus.name);
+    bus.busType = kMain;
+    bus.flags = BusInfo::kDefaultActive;
+    return kResultTrue;
+}
+
+tresult PLUGIN_API Tockwhirl3::getRoutingInfo(RoutingInfo&, RoutingInfo&) {
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API Tockwhirl3::activateBus(MediaType type, BusDirection dir, int32 index, TBool) {
+    return isMainAudioBus(type, dir, index) ? kResultTrue : kInvalidArgument;
+}
+
+// Each activation starts the click afresh, with new dither seeds.
+tresult PLUGIN_API Tockwhirl3::setActive(TBool state) {
+    if (state != 0) resetClockState(clock);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Tockwhirl3::setState(IBStream* state) {
+    if (state == nullptr) return kInvalidArgument;
+    // All 20 bytes or nothing: a stream may deliver them in pieces, and one that ends early or
+    // fails leaves every value as it was.
+    unsigned char chunk[kChunkSize];
+    int32 total = 0;
+    while (total < kChunkSize) {
+        int32 got = 0;
+        if (state->read(chunk + total, kChunkSize - total, &got) != kResultOk) return kResultFalse;
+        if (got <= 0 || got > kChunkSize - total) return kResultFalse;
+        total += got;
+    }
+    const NormalisedValues loaded = readStateChunk(chunk);
+    for (uint32_t i = 0; i < kParameterCount; ++i)
+        values[i].store(loaded[i], std::memory_order_relaxed);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Tockwhirl3::getState(IBStream* state) {
+    if (state == nullptr) return kInvalidArgument;
+    NormalisedValues current{};
+    for (uint32_t i = 0; i < kParameterCount; ++i)
+        current[i] = values[i].load(std::memory_order_relaxed);
+    unsigned char chunk[kChunkSize];
+    writeStateChunk(current, chunk);
+    int32 written = 0;
+    if (state->write(chunk, kChunkSize, &written) != kResultOk || written != kChunkSize)
+        return kResultFalse;
+    return kResultOk;
+}
+
+tresult PLUGIN_API Tockwhirl3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                  SpeakerArrangement* outputs, int32 numOuts) {
+    const bool stereoInAndOut = numIns == 1 && numOuts == 1 && inputs != nullptr &&
+                                outputs != nullptr && inputs[0] == SpeakerArr::kStereo &&
+                                outputs[0] == SpeakerArr::kStereo;
+    return stereoInAndOut ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API Tockwhirl3::getBusArrangement(BusDirection dir, int32 index,
+                                                 SpeakerArrangement& arr) {
+    if (!isMainAudioBus(kAudio, dir, index)) return kInvalidArgument;
+    arr = SpeakerArr::kStereo;
+    return kResultTrue;
+}
+
+tresult PLUGIN_API Tockwhirl3::canProcessSampleSize(int32 symbolicSampleSize) {
+    return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue
+                                                                              : kResultFalse;
+}
+
+uint32 PLUGIN_API Tockwhirl3::getLatencySamples() { return 0; }
+
+tresult PLUGIN_API Tockwhirl3::setupProcessing(ProcessSetup& setup) {
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
+    sampleRate = setup.sampleRate;
+    return kResultOk;
+}
+
+tresult PLUGIN_API Tockwhirl3::setProcessing(TBool) { return kResultOk; }
+
+template <typename Sample>
+void Tockwhirl3::renderSlice(Sample** channels, int32 start, int32 frames,
+                             const NormalisedValues& slice) {
+    const ClockSettings settings = clockSettingsFromNormalised(slice);
+    // Planned for an empty slice too: it keeps the tone search and the pulse tables current.
+    const BlockPlan plan = planBlock(clock, settings, usableSampleRate(sampleRate));
+    if (frames <= 0) return;
+    renderClockBlock(clock, plan, channels[0] + start, channels[1] + start,
+                     static_cast<uint32_t>(frames));
+}
+
+template <typename Sample>
+void Tockwhirl3::processBlock(ProcessData& data, Sample** channels) {
+    const int32 frames = data.numSamples;
+    std::array<QueueReader, kParameterCount> readers{};
+    std::array<bool, kParameterCount> changing{};
+    if (IParameterChanges* changes = data.inputParameterChanges; changes != nullptr) {
+        const int32 queues = changes->getParameterCount();
+        for (int32 i = 0; i < queues; ++i) {
+            IParamValueQueue* queue = changes->getParameterData(i);
+            if (queue == nullptr) continue;
+            const std::optional<ParameterId> id = parameterAt(queue->getParameterId());
+            // One queue per parameter; a second one for the same parameter is not the host's
+            // to send.
+            if (!id || changing[indexOf(*id)]) continue;
+            changing[indexOf(*id)] = true;
+            readers[indexOf(*id)].start(queue, frames);
+        }
+    }
+
+    NormalisedValues current{};
+    for (uint32_t i = 0; i < kParameterCount; ++i)
+        current[i] = values[i].load(std::memory_order_relaxed);
+    // Every point at or before `position` takes effect there, in each queue's order.
+    const auto applyDue = [&](int32 position) {
+        for (const ParameterId id : kParameterIds) {
+            QueueReader& reader = readers[indexOf(id)];
+            if (!changing[indexOf(id)]) continue;
+            for (; reader.pending() && reader.offset() <= position; reader.advance()) {
+                const float held = heldValueOf(id, reader.value());
+                current[indexOf(id)] = held;
+                values[indexOf(id)].store(held, std::memory_order_relaxed);
+            }
+        }
+    };
+
+    if (channels == nullptr) {
+        applyDue(frames);
+        return;
+    }
+    // The block runs in slices that end where a queue's next point lies.
+    int32 start = 0;
+    do {
+        applyDue(start);
+        int32 end = frames;
+        for (const ParameterId id : kParameterIds) {
+            const QueueReader& reader = readers[indexOf(id)];
+            if (changing[indexOf(id)] && reader.pending()) end = std::min(end, reader.offset());
+        }
+        renderSlice(channels, start, end - start, current);
+        start = end;
+    } while (start < frames);
+    applyDue(frames);
+}
+
+tresult PLUGIN_API Tockwhirl3::process(ProcessData& data) {
+    if (data.numSamples < 0 || canProcessSampleSize(data.symbolicSampleSize) != kResultTrue)
+        return kInvalidArgument;
+    // The click goes to the two channels of the main output; with no such buffers (a host
+    // flushing parameters) only the values change.
+    AudioBusBuffers* out = data.numOutputs > 0 ? data.outputs : nullptr;
+    const bool stereoOut = out != nullptr && out->numChannels >= 2;
+    if (data.symbolicSampleSize == kSample64) {
+        Sample64** channels = stereoOut ? out->channelBuffers64 : nullptr;
+        if (channels != nullptr && (channels[0] == nullptr || channels[1] == nullptr))
+            channels = nullptr;
+        processBlock(data, channels);
+    } else {
+        Sample32** channels = stereoOut ? out->channelBuffers32 : nullptr;
+        if (channels != nullptr && (channels[0] == nullptr || channels[1] == nullptr))
+            channels = nullptr;
+        processBlock(data, channels);
+    }
+    if (stereoOut) out->silenceFlags = 0;
+    return kResultOk;
+}
+
+// The click does not follow the input: the output never ends.
+uint32 PLUGIN_API Tockwhirl3::getTailSamples() { return kInfiniteTail; }
+
+// The component's state is this object's own: nothing to take over.
+tresult PLUGIN_API Tockwhirl3::setComponentState(IBStream*) { return kResultOk; }
+
+int32 PLUGIN_API Tockwhirl3::getParameterCount() { return static_cast<int32>(kParameterCount); }
+
+tresult PLUGIN_API Tockwhirl3::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
+    const std::optional<ParameterId> id = parameterAt(paramIndex);
+    if (!id) return kInvalidArgument;
+    const ParameterDeclaration& declaration = declarationOf(*id);
+    info.id = indexOf(*id);
+    copyUtf16(declaration.name, info.title);
+    copyUtf16(declaration.name, info.shortTitle);
+    copyUtf16(unitsOf(*id).c_str(), info.units);
+    info.stepCount = stepCountOf(*id);
+    info.defaultNormalizedValue = static_cast<double>(declaration.normalisedInitial);
+    info.unitId = 0;
+    info.flags = ParameterInfo::kCanAutomate;
+    return kResultTrue;
+}
+
+tresult PLUGIN_API Tockwhirl3::getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                                     String128 string) {
+    const std::optional<ParameterId> parameter = parameterAt(id);
+    if (!parameter || string == nullptr) return kInvalidArgument;
+    copyUtf16(displayOf(*parameter, heldValueOf(*parameter, valueNormalized)).c_str(), string);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Tockwhirl3::getParamValueByString(ParamID id, TChar* string,
+                                                     ParamValue& valueNormalized) {
+    const std::optional<ParameterId> parameter = parameterAt(id);
+    if (!parameter || string == nullptr) return kInvalidArgument;
+    char text[kUtf16TextLimit];
+    if (!asciiOf(string, text)) return kResultFalse;
+    const std::optional<double> value = normalisedOfText(*parameter, text);
+    if (!value) return kResultFalse;
+    valueNormalized = *value;
+    return kResultOk;
+}
+
+ParamValue PLUGIN_API Tockwhirl3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
+    const std::optional<ParameterId> parameter = parameterAt(id);
+    return parameter ? plainValueOf(*parameter, valueNormalized) : 0.0;
+}
+
+ParamValue PLUGIN_API Tockwhirl3::plainParamToNormalized(ParamID id, ParamValue plainValue) {
+    const std::optional<ParameterId> parameter = parameterAt(id);
+    return parameter ? normalisedOfPlain(*parameter, plainValue) : 0.0;
+}
+
+// What the engine plays: a restored state may hold a value that is not a number, which the host
+// never sees.
+ParamValue PLUGIN_API Tockwhirl3::getParamNormalized(ParamID id) {
+    const std::optional<ParameterId> parameter = parameterAt(id);
+    if (!parameter) return 0.0;
+    const float held = values[indexOf(*parameter)].load(std::memory_order_relaxed);
+    return static_cast<double>(usableNormalised(*parameter, held));
+}
+
+tresult PLUGIN_API Tockwhirl3::setParamNormalized(ParamID id, ParamValue value) {
+    const std::optional<ParameterId> parameter = parameterAt(id);
+    if (!parameter) return kInvalidArgument;
+    values[indexOf(*parameter)].store(heldValueOf(*parameter, value), std::memory_order_relaxed);
+    return kResultOk;
+}
+
+// The plug-in makes no edits of its own, so it never calls the handler.
+tresult PLUGIN_API Tockwhirl3::setComponentHandler(IComponentHandler*) { return kResultOk; }
+
+IPlugView* PLUGIN_API Tockwhirl3::createView(FIDString) { return nullptr; }
+
+}  // namespace tw3::vst3

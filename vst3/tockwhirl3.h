@@ -1,0 +1,116 @@
+#pragma once
+
+// The click as a VST 3 host sees it: one object that is at once the component, its audio
+// processor and its edit controller. Stereo in (never read) and stereo out, five normalised
+// parameters, the 20-byte state of the VST 2 effect, and a process call that plays the engine,
+// splitting the block wherever the host's parameter queues change a value.
+
+#include <array>
+#include <atomic>
+
+#include "engine/clock_state.h"
+#include "engine/normalised_parameters.h"
+#include "vst3/sdk/ivstaudioprocessor.h"
+#include "vst3/sdk/ivstcomponent.h"
+#include "vst3/sdk/ivsteditcontroller.h"
+
+namespace tw3::vst3 {
+
+class Tockwhirl3 final : public Steinberg::Vst::IComponent,
+                         public Steinberg::Vst::IAudioProcessor,
+                         public Steinberg::Vst::IEditController {
+public:
+    Tockwhirl3();
+    Tockwhirl3(const Tockwhirl3&) = delete;
+    Tockwhirl3& operator=(const Tockwhirl3&) = delete;
+
+    using tresult = Steinberg::tresult;
+    using int32 = Steinberg::int32;
+    using uint32 = Steinberg::uint32;
+    using TBool = Steinberg::TBool;
+    using ParamID = Steinberg::Vst::ParamID;
+    using ParamValue = Steinberg::Vst::ParamValue;
+
+    // FUnknown
+    tresult PLUGIN_API queryInterface(const Steinberg::TUID interfaceId,
+                                      void** obj) override;  // [any thread]
+    uint32 PLUGIN_API addRef() override;                     // [any thread]
+    uint32 PLUGIN_API release() override;                    // [any thread]
+
+    // IPluginBase, shared by the component and the controller
+    tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;  // [main thread]
+    tresult PLUGIN_API terminate() override;                               // [main thread]
+
+    // IComponent
+    tresult PLUGIN_API getControllerClassId(Steinberg::TUID classId) override;  // [main thread]
+    tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode mode) override;         // [main thread]
+    int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type,
+                                 Steinberg::Vst::BusDirection dir) override;  // [main thread]
+    tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                  int32 index,
+                                  Steinberg::Vst::BusInfo& bus) override;  // [main thread]
+    tresult PLUGIN_API
+    getRoutingInfo(Steinberg::Vst::RoutingInfo& inInfo,
+                   Steinberg::Vst::RoutingInfo& outInfo) override;  // [main thread]
+    tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                   int32 index, TBool state) override;  // [main thread]
+    tresult PLUGIN_API setActive(TBool state) override;                 // [main thread]
+    // The component's and the controller's state are the same 20 bytes.
+    tresult PLUGIN_API setState(Steinberg::IBStream* state) override;  // [main thread]
+    tresult PLUGIN_API getState(Steinberg::IBStream* state) override;  // [main thread]
+
+    // IAudioProcessor
+    tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, int32 numIns,
+                                          Steinberg::Vst::SpeakerArrangement* outputs,
+                                          int32 numOuts) override;  // [main thread]
+    tresult PLUGIN_API
+    getBusArrangement(Steinberg::Vst::BusDirection dir, int32 index,
+                      Steinberg::Vst::SpeakerArrangement& arr) override;         // [main thread]
+    tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) override;  // [main thread]
+    uint32 PLUGIN_API getLatencySamples() override;                              // [main thread]
+    tresult PLUGIN_API
+    setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;           // [main thread]
+    tresult PLUGIN_API setProcessing(TBool state) override;                  // [audio thread]
+    tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;  // [audio thread]
+    uint32 PLUGIN_API getTailSamples() override;                             // [main thread]
+
+    // IEditController
+    tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;  // [main thread]
+    int32 PLUGIN_API getParameterCount() override;                              // [any thread]
+    tresult PLUGIN_API
+    getParameterInfo(int32 paramIndex,
+                     Steinberg::Vst::ParameterInfo& info) override;  // [any thread]
+    tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                             Steinberg::String128 string) override;  // [any thread]
+    tresult PLUGIN_API getParamValueByString(ParamID id, Steinberg::TChar* string,
+                                             ParamValue& valueNormalized) override;  // [any thread]
+    ParamValue PLUGIN_API
+    normalizedParamToPlain(ParamID id,
+                           ParamValue valueNormalized) override;  // [any thread]
+    ParamValue PLUGIN_API plainParamToNormalized(ParamID id,
+                                                 ParamValue plainValue) override;  // [any thread]
+    ParamValue PLUGIN_API getParamNormalized(ParamID id) override;                 // [any thread]
+    tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;  // [any thread]
+    tresult PLUGIN_API
+    setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;  // [main thread]
+    Steinberg::IPlugView* PLUGIN_API
+    createView(Steinberg::FIDString name) override;  // [main thread]
+
+private:
+    ~Tockwhirl3() = default;  // only the last release deletes it
+
+    // Renders frames [start, start + frames) of the block at the given values.
+    template <typename Sample>
+    void renderSlice(Sample** channels, int32 start, int32 frames, const NormalisedValues& values);
+    template <typename Sample>
+    void processBlock(Steinberg::Vst::ProcessData& data, Sample** channels);
+
+    std::atomic<uint32> references{1};
+    // Written by the host on any thread, by process() from its queues, and by a state load that
+    // Ardour makes while process() runs. Each value stands alone: relaxed order suffices.
+    std::array<std::atomic<float>, kParameterCount> values;
+    ClockState clock{};
+    double sampleRate = 44100.0;
+};
+
+}  // namespace tw3::vst3
