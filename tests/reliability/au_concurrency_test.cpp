@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "au/sdk/AudioUnitProperties.h"
+#include <AudioToolbox/AudioUnit.h>
 #include "reliability/sample_checks.h"
 #include "reliability/settings_walk.h"
 #include "tests/reliability/au_rig.h"

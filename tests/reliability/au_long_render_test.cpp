@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "au/sdk/ScopedDenormalFlush.h"
+#include "ScopedDenormalFlush.h"
 #include "engine/clock_engine.h"
 #include "reliability/long_render_cases.h"
 #include "reliability/pulse_grid_check.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tools/display_search.h"
@@ -54,8 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Wanted{"Triplet", 1, "1"}, Wanted{"Triplet", 0, ""},
                     Wanted{"Flavor", 0.7, "0.700000"}, Wanted{"Flavor", 0.123456, "0.123456"},
                     Wanted{"Flavor", 1, "1.000000"}, Wanted{"Flavor", 0, "0.000000"}),
+    // "Flavor_0p7": the parameter and the value wanted.
     [](const testing::TestParamInfo<Wanted>& test) {
-        std::string name = std::string(test.param.parameter) + std::to_string(test.index);
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", test.param.value);
+        std::string name = std::string(test.param.parameter) + "_";
+        for (const char* c = value; *c != '\0'; ++c) name += *c == '.' ? 'p' : *c;
         return name;
     });
 

@@ -102,7 +102,10 @@ TEST_P(ClickPositions, FallOnThePulseGridAtTheInitialSettings) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrecisions, ClickPositions, testing::Values("float", "double"));
+INSTANTIATE_TEST_SUITE_P(BothPrecisions, ClickPositions, testing::Values("float", "double"),
+                         [](const testing::TestParamInfo<const char*>& test) {
+                             return std::string(test.param);
+                         });
 
 TEST(RequestedSettings, ReadBackThroughThePluginsDisplayAndSetTheGrid) {
     // 120 bpm in quarter notes at 48000 Hz: a pulse lasts 24001 frames. Flavor 0 takes the swing

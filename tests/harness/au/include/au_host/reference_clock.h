@@ -1,0 +1,37 @@
+#pragma once
+
+// The engine driven directly, as the unit should drive it: the expected samples of a render.
+#include <cstdint>
+#include <vector>
+
+#include "ScopedDenormalFlush.h"
+#include "engine/clock_engine.h"
+
+struct StereoSamples {
+    std::vector<float> left, right;
+    void Append(const float* l, const float* r, uint32_t frames) {
+        left.insert(left.end(), l, l + frames);
+        right.insert(right.end(), r, r + frames);
+    }
+};
+
+class ReferenceClock {
+public:
+    // Draws its seeds from the C library's generator, as the unit does: seed it the same way
+    // before both resets and the seeds agree.
+    void Reset() { tw3::resetClockState(mState); }
+
+    // One render call of the unit: rate through the engine's usable range, plan, 80-bit noise,
+    // with denormals flushed as the base does around a render.
+    void Render(const tw3::ClockSettings& settings, double rate, uint32_t frames,
+                StereoSamples& out) {
+        const ScopedDenormalFlush flush;
+        const tw3::BlockPlan plan = tw3::planBlock(mState, settings, tw3::usableSampleRate(rate));
+        std::vector<float> l(frames), r(frames);
+        tw3::renderClockBlock<tw3::ExtendedNoise>(mState, plan, l.data(), r.data(), frames);
+        out.Append(l.data(), r.data(), frames);
+    }
+
+private:
+    tw3::ClockState mState{};
+};
