@@ -2,9 +2,8 @@
 """The LV2 plug-in in a real third-party host: Ardour 7, headless.
 
 Ardour finds the bundle on LV2_PATH and lists it as a generator; its Lua session tool puts the
-plug-in on a track, sets the
-five controls to values other than their defaults, exports a few seconds, saves the session and
-loads it again. The test then checks where the clicks fall in the exported file, the port values
+plug-in on a track, sets the five controls to values other than their defaults, exports a few
+seconds, saves the session and loads it again. The test then checks where the clicks fall in the exported file, the port values
 Ardour saved by symbol, and the values it restored.
 
 Usage: ardour_round_trip_test.py BUNDLE_DIR PLUGIN_URI [--ardour-lua PROGRAM]
