@@ -1,51 +1,40 @@
-// How the unit describes its parameters to a host.
+// How the unit describes its parameters to a host: names, ranges and defaults from the
+// parameter declaration, the unit kinds and Count's unit text from here.
 #include <cstring>
 
-#include "au/parameters.h"
-#include "au/tockwhirl3.h"
 #include "engine/clock_state.h"
+#include "parameters.h"
+#include "tockwhirl3.h"
 
 namespace {
+
+using tw3::ParameterId;
 
 constexpr AudioUnitParameterOptions kReadWrite =
     kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable;
 
-struct Description {
-    const char* name;
-    CFStringRef cfName;
-    AudioUnitParameterUnit unit;
-    AudioUnitParameterValue minValue;
-    AudioUnitParameterValue maxValue;
-    AudioUnitParameterValue defaultValue;
-};
-
-Description DescriptionOf(AudioUnitParameterID id) {
+// How a host should show each value: Count names its pulses per bar in the unit text.
+AudioUnitParameterUnit UnitOf(ParameterId id) {
     switch (id) {
-        case kParamTempo:
-            return {kParameterAName, CFSTR(kParameterAName), kAudioUnitParameterUnit_Indexed, 40.0f,
-                    240.0f,          kDefaultTempo};
-        case kParamCount:
-            return {
-                kParameterBName, CFSTR(kParameterBName), kAudioUnitParameterUnit_CustomUnit, 0.0f,
-                32.0f,           kDefaultCount};
-        case kParamTuple:
-            return {kParameterCName, CFSTR(kParameterCName), kAudioUnitParameterUnit_Indexed, 0.0f,
-                    16.0f,           kDefaultTuple};
-        case kParamTriplet:
-            return {kParameterDName,
-                    CFSTR(kParameterDName),
-                    kAudioUnitParameterUnit_Indexed,
-                    0.0f,
-                    1.0f,
-                    kDefaultTriplet};
-        default:
-            return {kParameterEName,
-                    CFSTR(kParameterEName),
-                    kAudioUnitParameterUnit_Generic,
-                    0.0f,
-                    1.0f,
-                    kDefaultFlavor};
+        case ParameterId::tempo: return kAudioUnitParameterUnit_Indexed;
+        case ParameterId::count: return kAudioUnitParameterUnit_CustomUnit;
+        case ParameterId::tuple: return kAudioUnitParameterUnit_Indexed;
+        case ParameterId::triplet: return kAudioUnitParameterUnit_Indexed;
+        case ParameterId::flavor: return kAudioUnitParameterUnit_Generic;
     }
+    return kAudioUnitParameterUnit_Generic;
+}
+
+// The name as a string constant that lives as long as the process.
+CFStringRef CFNameOf(ParameterId id) {
+    switch (id) {
+        case ParameterId::tempo: return CFSTR(kParameterAName);
+        case ParameterId::count: return CFSTR(kParameterBName);
+        case ParameterId::tuple: return CFSTR(kParameterCName);
+        case ParameterId::triplet: return CFSTR(kParameterDName);
+        case ParameterId::flavor: return CFSTR(kParameterEName);
+    }
+    return CFSTR("");
 }
 
 // The pulses per bar of a count map entry, written in decimal; constants that live as long as
@@ -76,9 +65,11 @@ CFStringRef PulsesPerBarText(int32_t pulses) {
 }
 
 // The Count unit text for a parameter value: the value truncated toward zero selects a count
-// map entry. Outside 0..32 (and for NaN) there is no entry and the text is empty.
+// map entry. Outside the count range (and for NaN) there is no entry and the text is empty.
 CFStringRef CountUnitName(AudioUnitParameterValue count) {
-    if (!(count > -1.0f && count < 33.0f)) return CFSTR("");
+    constexpr auto kFirst = static_cast<float>(tw3::kCountIndexMin);
+    constexpr auto kLast = static_cast<float>(tw3::kCountIndexMax);
+    if (!(count > kFirst - 1.0f && count < kLast + 1.0f)) return CFSTR("");
     return PulsesPerBarText(tw3::countMap[static_cast<int>(count)]);
 }
 
@@ -88,20 +79,23 @@ OSStatus Tockwhirl3::GetParameterInfo(AudioUnitScope inScope, AudioUnitParameter
                                       AudioUnitParameterInfo& outParameterInfo) {
     outParameterInfo.flags = kReadWrite;
     if (inScope != kAudioUnitScope_Global) return kAudioUnitErr_InvalidParameter;
-    if (inParameterID >= kNumberOfParameters) return kAudioUnitErr_InvalidParameter;
+    const std::optional<ParameterId> id = tw3::parameterAt(inParameterID);
+    if (!id) return kAudioUnitErr_InvalidParameter;
+    const tw3::ParameterDeclaration& declared = tw3::declarationOf(*id);
 
-    const Description d = DescriptionOf(inParameterID);
-    outParameterInfo.cfNameString = d.cfName;
+    outParameterInfo.cfNameString = CFNameOf(*id);
     outParameterInfo.flags |= kAudioUnitParameterFlag_HasCFNameString;
+    const char* name = tw3::au::nameOf(*id);
     static_assert(sizeof(kParameterDName) <= sizeof(outParameterInfo.name));
-    std::memcpy(outParameterInfo.name, d.name, std::strlen(d.name) + 1);
+    std::memcpy(outParameterInfo.name, name, std::strlen(name) + 1);
 
-    outParameterInfo.unit = d.unit;
-    if (inParameterID == kParamCount) {
-        outParameterInfo.unitName = CountUnitName(AUEffectBase::GetParameter(kParamCount));
+    outParameterInfo.unit = UnitOf(*id);
+    if (*id == ParameterId::count) {
+        outParameterInfo.unitName =
+            CountUnitName(AUEffectBase::GetParameter(tw3::au::parameterIdOf(ParameterId::count)));
     }
-    outParameterInfo.minValue = d.minValue;
-    outParameterInfo.maxValue = d.maxValue;
-    outParameterInfo.defaultValue = d.defaultValue;
+    outParameterInfo.minValue = static_cast<AudioUnitParameterValue>(declared.minimum);
+    outParameterInfo.maxValue = static_cast<AudioUnitParameterValue>(declared.maximum);
+    outParameterInfo.defaultValue = static_cast<AudioUnitParameterValue>(declared.naturalDefault);
     return noErr;
 }

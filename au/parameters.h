@@ -1,7 +1,13 @@
 #pragma once
 
-// The unit's five global parameters: IDs, names and the values a new instance starts with.
-#include "au/sdk/AUComponent.h"
+// The unit's five global parameters, as hosts number and name them. Everything else about them
+// (ranges, defaults, order) is the engine's parameter declaration; the names here are checked
+// against it at compile time.
+#include <AudioToolbox/AudioUnit.h>
+
+#include <string_view>
+
+#include "engine/parameters.h"
 
 inline constexpr char kParameterAName[] = "Tempo";
 inline constexpr char kParameterBName[] = "Count";
@@ -9,17 +15,32 @@ inline constexpr char kParameterCName[] = "Tuple";
 inline constexpr char kParameterDName[] = "Triplet";
 inline constexpr char kParameterEName[] = "Flavor";
 
-enum : AudioUnitParameterID {
-    kParamTempo = 0,
-    kParamCount = 1,
-    kParamTuple = 2,
-    kParamTriplet = 3,
-    kParamFlavor = 4,
-    kNumberOfParameters = 5,
-};
+namespace tw3::au {
 
-inline constexpr AudioUnitParameterValue kDefaultTempo = 120.0f;
-inline constexpr AudioUnitParameterValue kDefaultCount = 4.0f;
-inline constexpr AudioUnitParameterValue kDefaultTuple = 4.0f;
-inline constexpr AudioUnitParameterValue kDefaultTriplet = 0.0f;
-inline constexpr AudioUnitParameterValue kDefaultFlavor = 0.5f;
+// The name constant of a parameter.
+constexpr const char* nameOf(ParameterId id) {
+    switch (id) {
+        case ParameterId::tempo: return kParameterAName;
+        case ParameterId::count: return kParameterBName;
+        case ParameterId::tuple: return kParameterCName;
+        case ParameterId::triplet: return kParameterDName;
+        case ParameterId::flavor: return kParameterEName;
+    }
+    return "";
+}
+
+// The host's parameter ID: the declaration's index.
+constexpr AudioUnitParameterID parameterIdOf(ParameterId id) { return indexOf(id); }
+
+namespace detail {
+constexpr bool namesMatchTheDeclaration() {
+    for (const ParameterDeclaration& p : kParameters) {
+        if (std::string_view(nameOf(p.id)) != p.name) return false;
+    }
+    return true;
+}
+}  // namespace detail
+static_assert(detail::namesMatchTheDeclaration(),
+              "kParameterAName..kParameterEName are the declared names, in order");
+
+}  // namespace tw3::au

@@ -1,18 +1,18 @@
-#include "au/tockwhirl3.h"
+#include "tockwhirl3.h"
 
-#include "au/parameters.h"
 #include "au/registration.h"
 #include "engine/clock_limits.h"
+#include "engine/natural_parameters.h"
+#include "parameters.h"
 
-Tockwhirl3::Tockwhirl3(ComponentInstance instance)
+Tockwhirl3::Tockwhirl3(AudioComponentInstance instance)
     : AUEffectBase(instance, true), mClock{} {  // zeroed, not reset: Initialize resets it
     CreateElements();
-    Globals()->UseIndexedParameters(kNumberOfParameters);
-    AUEffectBase::SetParameter(kParamTempo, kDefaultTempo);
-    AUEffectBase::SetParameter(kParamCount, kDefaultCount);
-    AUEffectBase::SetParameter(kParamTuple, kDefaultTuple);
-    AUEffectBase::SetParameter(kParamTriplet, kDefaultTriplet);
-    AUEffectBase::SetParameter(kParamFlavor, kDefaultFlavor);
+    Globals()->UseIndexedParameters(tw3::kParameterCount);
+    constexpr tw3::NaturalValues kDefaults = tw3::naturalDefaults();
+    for (const tw3::ParameterId id : tw3::kParameterIds) {
+        AUEffectBase::SetParameter(tw3::au::parameterIdOf(id), kDefaults[tw3::indexOf(id)]);
+    }
 }
 
 ComponentResult Tockwhirl3::Version() { return static_cast<ComponentResult>(kComponentVersion); }

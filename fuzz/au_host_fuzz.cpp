@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "au/sdk/AudioUnitProperties.h"
-#include "au/sdk/CFPropertyList.h"
-#include "tests/au/au_host.h"
+#include <AudioToolbox/AudioUnit.h>
+#include <CoreFoundation/CFPropertyList.h>
+#include "au_host/host.h"
 
 namespace {
 
@@ -383,7 +383,7 @@ void scheduleAnyEvents(FuzzedDataProvider& in, HostedUnit& unit, Expected& expec
 }
 
 void renderAny(FuzzedDataProvider& in, HostedUnit& unit, const InputSource& input,
-               Float64& sampleTime, Expected& expected) {
+               Float64& sampleTime, Float64& lastRendered, Expected& expected) {
     UInt32 frames = in.ConsumeIntegralInRange<UInt32>(0, 4200);
     if (in.ConsumeProbability<float>() < 0.03f) frames = in.ConsumeIntegral<UInt32>();
     const UInt32 buffers =
@@ -423,10 +423,14 @@ void renderAny(FuzzedDataProvider& in, HostedUnit& unit, const InputSource& inpu
     resync(unit, expected);
     if (r != noErr) return;
     require(list->mNumberBuffers == buffers, "the unit changed the buffer count");
+    // A second request for the time last rendered hands back that render's samples, made (and
+    // checked) under the settings and bypass state of then, whatever its length was.
+    const bool repeated = timeStamp.mSampleTime == lastRendered;
+    lastRendered = timeStamp.mSampleTime;
     for (UInt32 c = 0; c < buffers; ++c) {
         const auto* out = static_cast<const float*>(AudioBufferAt(*list, c).mData);
         require(out != nullptr, "a successful render left a buffer without samples");
-        for (UInt32 i = 0; i < frames; ++i) {
+        for (UInt32 i = 0; i < frames && !repeated; ++i) {
             if (bypassed != 0) {
                 // A bypassed effect hands the host's own input through, whatever it holds.
                 require(std::bit_cast<uint32_t>(out[i]) == std::bit_cast<uint32_t>(input.fill),
@@ -451,6 +455,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Expected expected;
     resync(unit, expected);
     Float64 sampleTime = 0.0;
+    Float64 lastRendered = std::numeric_limits<Float64>::quiet_NaN();
 
     int steps = 0;
     while (in.remaining_bytes() > 0 && steps++ < 128) {
@@ -488,7 +493,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (op == 5) {
             scheduleAnyEvents(in, unit, expected);
         } else if (op == 6 || op == 7) {
-            renderAny(in, unit, input, sampleTime, expected);
+            renderAny(in, unit, input, sampleTime, lastRendered, expected);
         } else if (op == 8) {
             unit.Reset(anyScope(in), anyElement(in));
         } else {

@@ -1,10 +1,10 @@
-#include "au/sdk/AUBase.h"
+#include "AUBase.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "au/sdk/ScopedDenormalFlush.h"
+#include "ScopedDenormalFlush.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ AudioUnitParameterValue EventValueAt(const AudioUnitParameterEvent& event, UInt3
 
 }  // namespace
 
-AUBase::AUBase(ComponentInstance instance, UInt32 numInputElements, UInt32 numOutputElements)
+AUBase::AUBase(AudioComponentInstance instance, UInt32 numInputElements, UInt32 numOutputElements)
     : ComponentBase(instance),
       mInputElementCount(numInputElements),
       mOutputElementCount(numOutputElements),
@@ -309,13 +309,23 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope in
     if (inDataSize != size) return kAudioUnitErr_InvalidPropertyValue;
 
     switch (inID) {
-        case kAudioUnitProperty_ClassInfo: return RestoreState(Load<CFPropertyListRef>(inData));
+        case kAudioUnitProperty_ClassInfo: {
+            const OSStatus result = RestoreState(Load<CFPropertyListRef>(inData));
+            if (result != noErr) return result;
+            // Every value may be new: hosts re-read the state, the preset and the parameters.
+            PropertyChanged(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0);
+            PropertyChanged(kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0);
+            PropertyChanged(kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0);
+            return noErr;
+        }
         case kAudioUnitProperty_MakeConnection:
             Input(inElement)->SetConnection(Load<AudioUnitConnection>(inData));
+            PropertyChanged(inID, inScope, inElement);
             return noErr;
         case kAudioUnitProperty_SetRenderCallback: {
             const auto callback = Load<AURenderCallbackStruct>(inData);
             Input(inElement)->SetInputCallback(callback.inputProc, callback.inputProcRefCon);
+            PropertyChanged(inID, inScope, inElement);
             return noErr;
         }
         case kAudioUnitProperty_SampleRate: {
@@ -337,6 +347,7 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope in
             // The render buffers are sized for it at initialisation.
             if (mInitialized) return kAudioUnitErr_Initialized;
             mMaxFramesPerSlice = frames;
+            PropertyChanged(inID, kAudioUnitScope_Global, 0);
             return noErr;
         }
         case kAudioUnitProperty_PresentPreset: {
@@ -347,6 +358,7 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope in
             }
             mPresetNumber = preset.presetNumber;
             SetPresetName(preset.presetName);
+            PropertyChanged(inID, kAudioUnitScope_Global, 0);
             return noErr;
         }
         default: return SetProperty(inID, inScope, inElement, inData, inDataSize);
@@ -390,7 +402,15 @@ OSStatus AUBase::ChangeStreamFormat(AudioUnitScope inScope, AudioUnitElement inE
         return noErr;
     }
     if (!StreamFormatWritable(inScope, inElement)) return kAudioUnitErr_PropertyNotWritable;
+    const bool newRate = !(element->GetStreamFormat().mSampleRate == inNewFormat.mSampleRate);
     element->SetStreamFormat(inNewFormat);
+    PropertyChanged(kAudioUnitProperty_StreamFormat, inScope, inElement);
+    if (newRate) PropertyChanged(kAudioUnitProperty_SampleRate, inScope, inElement);
+    // Latency and tail are told in seconds, which a unit works out at its output rate.
+    if (newRate && inScope == kAudioUnitScope_Output && inElement == 0) {
+        PropertyChanged(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0);
+        if (SupportsTail()) PropertyChanged(kAudioUnitProperty_TailTime, kAudioUnitScope_Global, 0);
+    }
     return noErr;
 }
 
@@ -501,6 +521,8 @@ OSStatus AUBase::DoRender(AudioUnitRenderActionFlags& ioActionFlags,
     }
 
     const ScopedDenormalFlush flush;
+    NotifyRender(ioActionFlags | kAudioUnitRenderAction_PreRender, inTimeStamp, inBusNumber,
+                 inNumberFrames, ioData);
     OSStatus result = noErr;
     // A second request for the same time gets the output already made for it. Only a render
     // that succeeded counts as made, so a host may retry a failed one.
@@ -518,6 +540,8 @@ OSStatus AUBase::DoRender(AudioUnitRenderActionFlags& ioActionFlags,
     if (result != noErr) {
         mLastRenderError = result;
         ioActionFlags |= kAudioUnitRenderAction_PostRenderError;
+        NotifyRender(ioActionFlags | kAudioUnitRenderAction_PostRender, inTimeStamp, inBusNumber,
+                     inNumberFrames, ioData);
         return result;
     }
     AudioBufferList& rendered = output->GetBufferList();
@@ -526,5 +550,61 @@ OSStatus AUBase::DoRender(AudioUnitRenderActionFlags& ioActionFlags,
         if (buffer.mData == nullptr) buffer.mData = AudioBufferAt(rendered, c).mData;
     }
     output->CopyBufferContentsTo(ioData, inNumberFrames);
+    NotifyRender(ioActionFlags | kAudioUnitRenderAction_PostRender, inTimeStamp, inBusNumber,
+                 inNumberFrames, ioData);
     return noErr;
+}
+
+// Each notification gets its own copy of the flags, so none sees what another wrote.
+void AUBase::NotifyRender(AudioUnitRenderActionFlags flags, const AudioTimeStamp& inTimeStamp,
+                          UInt32 inBusNumber, UInt32 inNumberFrames,
+                          AudioBufferList& ioData) const {
+    mRenderNotifications.ForEach([&](const RenderNotification& n) {
+        AudioUnitRenderActionFlags own = flags;
+        (void)n.mRenderNotify(n.mRenderNotifyRefCon, &own, &inTimeStamp, inBusNumber,
+                              inNumberFrames, &ioData);
+    });
+}
+
+// ---- listeners and notifications -------------------------------------------------------------
+
+OSStatus AUBase::AddPropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc inProc,
+                                     void* inProcRefCon) {
+    if (inProc == nullptr) return kAudio_ParamError;
+    const std::lock_guard<std::mutex> lock(mRegistrationMutex);
+    return mPropertyListeners.Add({inID, inProc, inProcRefCon}) ? noErr : kAudio_MemFullError;
+}
+
+OSStatus AUBase::RemovePropertyListener(AudioUnitPropertyID inID,
+                                        AudioUnitPropertyListenerProc inProc, void* inProcRefCon,
+                                        bool inRefConSpecified) {
+    const std::lock_guard<std::mutex> lock(mRegistrationMutex);
+    mPropertyListeners.RemoveIf([&](const PropertyListener& l) {
+        return l.mPropertyID == inID && l.mListenerProc == inProc &&
+               (!inRefConSpecified || l.mListenerRefCon == inProcRefCon);
+    });
+    return noErr;
+}
+
+OSStatus AUBase::SetRenderNotification(AURenderCallback inProc, void* inRefCon) {
+    if (inProc == nullptr) return kAudio_ParamError;
+    const std::lock_guard<std::mutex> lock(mRegistrationMutex);
+    return mRenderNotifications.Add({inProc, inRefCon}) ? noErr : kAudio_MemFullError;
+}
+
+OSStatus AUBase::RemoveRenderNotification(AURenderCallback inProc, void* inRefCon) {
+    const std::lock_guard<std::mutex> lock(mRegistrationMutex);
+    mRenderNotifications.RemoveIf([&](const RenderNotification& n) {
+        return n.mRenderNotify == inProc && n.mRenderNotifyRefCon == inRefCon;
+    });
+    return noErr;
+}
+
+void AUBase::PropertyChanged(AudioUnitPropertyID inID, AudioUnitScope inScope,
+                             AudioUnitElement inElement) {
+    mPropertyListeners.ForEach([&](const PropertyListener& l) {
+        if (l.mPropertyID == inID) {
+            l.mListenerProc(l.mListenerRefCon, GetComponentInstance(), inID, inScope, inElement);
+        }
+    });
 }

@@ -3,13 +3,16 @@
 // The Audio Unit base: scopes and elements, the host's requests routed to virtual operations,
 // the standard properties, the render frame around the unit's processing, scheduled parameter
 // changes and the class-info state.
-#include <array>
+#include <AudioToolbox/AudioUnit.h>
+#include <CoreFoundation/CoreFoundation.h>
 
-#include "au/sdk/AUComponent.h"
-#include "au/sdk/AUScopeElement.h"
-#include "au/sdk/AudioUnitProperties.h"
-#include "au/sdk/ComponentBase.h"
-#include "au/sdk/CoreFoundation.h"
+#include <array>
+#include <cstddef>
+#include <mutex>
+
+#include "AUCallbackList.h"
+#include "AUScopeElement.h"
+#include "ComponentBase.h"
 
 class AUBase : public ComponentBase {
 public:
@@ -19,8 +22,12 @@ public:
     static constexpr UInt32 kMaxScheduledParameterEvents = 64;
     // The largest slice a host may ask for: byte counts of a slice stay within 32 bits.
     static constexpr UInt32 kLargestMaxFramesPerSlice = 1u << 24;
+    // Registrations a host may hold at once, fixed so that the render path walks them without
+    // allocating or locking; one more is refused with kAudio_MemFullError.
+    static constexpr std::size_t kMaxPropertyListeners = 64;
+    static constexpr std::size_t kMaxRenderNotifications = 16;
 
-    AUBase(ComponentInstance instance, UInt32 numInputElements, UInt32 numOutputElements);
+    AUBase(AudioComponentInstance instance, UInt32 numInputElements, UInt32 numOutputElements);
     ~AUBase() override;
 
     void PostConstructor() override { CreateElements(); }
@@ -87,7 +94,26 @@ public:
                                  AudioUnitElement inElement, const void* inData, UInt32 inDataSize);
     OSStatus ScheduleParameter(const AudioUnitParameterEvent* inEvents, UInt32 inNumEvents);
 
+    // Property listeners, called on the thread that changed the property. Removing without the
+    // user data removes every registration of the procedure for that property.
+    OSStatus AddPropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc inProc,
+                                 void* inProcRefCon);
+    OSStatus RemovePropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc inProc,
+                                    void* inProcRefCon, bool inRefConSpecified);
+    // Render notifications, called on the audio thread before (PreRender) and after
+    // (PostRender, with PostRenderError after a failure) each render the unit carries out.
+    OSStatus SetRenderNotification(AURenderCallback inProc, void* inRefCon);
+    OSStatus RemoveRenderNotification(AURenderCallback inProc, void* inRefCon);
+    // Tells the property's listeners that its value changed.
+    void PropertyChanged(AudioUnitPropertyID inID, AudioUnitScope inScope,
+                         AudioUnitElement inElement);
+
+    // The Component Manager route: a request block per call.
     static ComponentResult ComponentEntryDispatch(ComponentParameters* params, AUBase* This);
+    // The Audio Component route: the method for a selector the unit answers, null for the rest.
+    static AudioComponentMethod Lookup(SInt16 selector);
+    // Whether the unit answers a selector, for either route.
+    static bool Answers(SInt16 selector);
 
     bool IsInitialized() const { return mInitialized; }
     UInt32 GetMaxFramesPerSlice() const { return mMaxFramesPerSlice; }
@@ -112,6 +138,18 @@ private:
                                 const AudioStreamBasicDescription& inNewFormat);
     void ApplyParameterEvent(const AudioUnitParameterEvent& event, UInt32 frame);
     void SetPresetName(CFStringRef name);
+    void NotifyRender(AudioUnitRenderActionFlags flags, const AudioTimeStamp& inTimeStamp,
+                      UInt32 inBusNumber, UInt32 inNumberFrames, AudioBufferList& ioData) const;
+
+    struct PropertyListener {
+        AudioUnitPropertyID mPropertyID;
+        AudioUnitPropertyListenerProc mListenerProc;
+        void* mListenerRefCon;
+    };
+    struct RenderNotification {
+        AURenderCallback mRenderNotify;
+        void* mRenderNotifyRefCon;
+    };
 
     UInt32 mInputElementCount;
     UInt32 mOutputElementCount;
@@ -128,4 +166,11 @@ private:
     UInt32 mScheduledEventCount = 0;
     SInt32 mPresetNumber = -1;
     CFStringRef mPresetName;
+    std::mutex mRegistrationMutex;  // host threads adding and removing, never the audio thread
+    AUCallbackList<PropertyListener, kMaxPropertyListeners> mPropertyListeners;
+    AUCallbackList<RenderNotification, kMaxRenderNotifications> mRenderNotifications;
 };
+
+// An Audio Unit's factory for the Info.plist route.
+template <class Unit>
+using AUBaseFactory = ComponentFactory<Unit, &AUBase::Lookup>;

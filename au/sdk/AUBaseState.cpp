@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "au/sdk/AUBase.h"
+#include "AUBase.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ bool ParseParameterData(const UInt8* bytes, std::size_t length, std::vector<Save
 
 OSStatus AUBase::SaveState(CFPropertyListRef* outData) {
     if (outData == nullptr) return kAudio_ParamError;
-    const ComponentDescription description = GetComponentDescription();
+    const AudioComponentDescription description = GetComponentDescription();
     CFHolder state(CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
                                              &kCFTypeDictionaryValueCallBacks));
     auto dictionary = static_cast<CFMutableDictionaryRef>(const_cast<void*>(state.Get()));
@@ -129,7 +129,7 @@ OSStatus AUBase::SaveState(CFPropertyListRef* outData) {
 OSStatus AUBase::RestoreState(CFPropertyListRef inData) {
     if (CFGetTypeID(inData) != CFDictionaryGetTypeID()) return kAudioUnitErr_InvalidPropertyValue;
     const auto dictionary = static_cast<CFDictionaryRef>(inData);
-    const ComponentDescription description = GetComponentDescription();
+    const AudioComponentDescription description = GetComponentDescription();
 
     // Every check comes before the first change: a refused state leaves the unit as it was.
     if (CFDictionaryContainsKey(dictionary, CFSTR(kAUPresetPartKey)) ||

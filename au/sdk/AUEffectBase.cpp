@@ -1,4 +1,4 @@
-#include "au/sdk/AUEffectBase.h"
+#include "AUEffectBase.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -39,7 +39,7 @@ AudioBufferList& SliceOf(const AudioBufferList& list, UInt32 start, UInt32 frame
 
 }  // namespace
 
-AUEffectBase::AUEffectBase(ComponentInstance audioUnit, bool inProcessesInPlace)
+AUEffectBase::AUEffectBase(AudioComponentInstance audioUnit, bool inProcessesInPlace)
     : AUBase(audioUnit, 1, 1), mProcessesInPlace(inProcessesInPlace) {}
 
 OSStatus AUEffectBase::Initialize() {
@@ -97,11 +97,15 @@ OSStatus AUEffectBase::SetProperty(AudioUnitPropertyID inID, AudioUnitScope inSc
                 // Coming back from bypass starts the effect afresh.
                 if (!bypass && IsInitialized()) Reset(kAudioUnitScope_Global, 0);
                 SetBypassEffect(bypass);
+                PropertyChanged(inID, inScope, 0);
             }
             return noErr;
         }
         if (inID == kAudioUnitProperty_InPlaceProcessing) {
-            SetProcessesInPlace(value != 0);
+            if ((value != 0) != ProcessesInPlace()) {
+                SetProcessesInPlace(value != 0);
+                PropertyChanged(inID, inScope, 0);
+            }
             return noErr;
         }
     }

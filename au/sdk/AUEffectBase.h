@@ -3,11 +3,11 @@
 // An effect: one input bus and one output bus, optionally processed in place, with bypass.
 #include <atomic>
 
-#include "au/sdk/AUBase.h"
+#include "AUBase.h"
 
 class AUEffectBase : public AUBase {
 public:
-    explicit AUEffectBase(ComponentInstance audioUnit, bool inProcessesInPlace = true);
+    explicit AUEffectBase(AudioComponentInstance audioUnit, bool inProcessesInPlace = true);
 
     OSStatus Initialize() override;
 

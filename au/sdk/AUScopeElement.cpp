@@ -1,4 +1,4 @@
-#include "au/sdk/AUScopeElement.h"
+#include "AUScopeElement.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,13 +3,14 @@
 // Parameter storage and bus state. An element holds the parameters of one bus (or of the
 // global scope); an I/O element adds a stream format and a buffer allocated before rendering; an
 // input element knows where its audio comes from. A scope is the list of its elements.
+#include <AudioToolbox/AudioUnit.h>
+
 #include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>
 
-#include "au/sdk/AUComponent.h"
-#include "au/sdk/AudioUnitProperties.h"
+#include "AudioBufferListAccess.h"
 
 // The most channels one bus may carry.
 inline constexpr UInt32 kMaxChannelsPerElement = 64;

@@ -1,14 +1,20 @@
-#include "au/sdk/ComponentBase.h"
+#include "ComponentBase.h"
 
 std::recursive_mutex& ComponentInitLocker::Mutex() {
     static std::recursive_mutex mutex;
     return mutex;
 }
 
-ComponentDescription ComponentBase::GetComponentDescription() const {
-    ComponentDescription description{};
-    GetComponentInfo(mComponentInstance, &description, nullptr, nullptr, nullptr);
+AudioComponentDescription ComponentBase::GetComponentDescription() const {
+    AudioComponentDescription description{};
+    AudioComponentGetDescription(AudioComponentInstanceGetComponent(mComponentInstance),
+                                 &description);
     return description;
+}
+
+void ComponentBase::Destroy(ComponentBase* object) {
+    object->PreDestructor();
+    delete object;
 }
 
 ComponentResult ComponentBase::ComponentEntryDispatch(ComponentParameters* params,
@@ -16,8 +22,7 @@ ComponentResult ComponentBase::ComponentEntryDispatch(ComponentParameters* param
     switch (params->what) {
         case kComponentCloseSelect: {
             const ComponentInstance instance = This->mComponentInstance;
-            This->PreDestructor();
-            delete This;
+            Destroy(This);
             if (instance != nullptr) SetComponentInstanceStorage(instance, nullptr);
             return noErr;
         }

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "au/registration.h"
-#include "au_host.h"
+#include "au_host/host.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-# Fails unless the bundle binary's dynamic symbol table defines exactly Tockwhirl3Entry.
+# Fails unless the bundle binary's dynamic symbol table defines exactly the names in EXPECTED
+# (a list, in any order): the Component Manager entry and the Audio Component factory.
 execute_process(COMMAND ${NM} -D --defined-only ${BINARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -10,7 +11,10 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
   list(APPEND names "${name}")
 endforeach()
-if(NOT names STREQUAL "Tockwhirl3Entry")
-  message(FATAL_ERROR "the bundle exports [${names}], not just Tockwhirl3Entry")
+list(SORT names)
+set(expected ${EXPECTED})
+list(SORT expected)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "the bundle exports [${names}], not exactly [${expected}]")
 endif()
 message(STATUS "exports: ${names}")

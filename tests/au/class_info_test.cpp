@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <CoreFoundation/CFPropertyList.h>
 #include "au/registration.h"
-#include "au/sdk/CFPropertyList.h"
-#include "case_name.h"
 #include "session.h"
+#include "test_support/case_name.h"
 
 namespace {
 
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         BadState{"NameNotText", [](auto d) { SetNumber(d, "name", 3); }},
         BadState{"PartPreset", [](auto d) { SetNumber(d, "part", 0); }}),
-    CaseName());
+    tw3::test::CaseNames());
 
 TEST(ClassInfo, RestoreRefusesWhatIsNotADictionary) {
     HostedUnit unit;

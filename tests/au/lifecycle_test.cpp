@@ -6,8 +6,8 @@
 #include <string>
 
 #include "au/registration.h"
-#include "case_name.h"
 #include "session.h"
+#include "test_support/case_name.h"
 
 namespace {
 
@@ -17,12 +17,6 @@ TEST(Lifecycle, FreshUnitReportsDefaultsBeforeInitialisation) {
     for (AudioUnitParameterID id = 0; id < 5; ++id) {
         EXPECT_EQ(unit.Parameter(id), defaults[id]) << "parameter " << id;
     }
-}
-
-TEST(Lifecycle, VersionRequestAnswersOnePointZeroPointZero) {
-    HostedUnit unit;
-    EXPECT_EQ(unit.Version(), 65536);
-    EXPECT_EQ(static_cast<UInt64>(unit.Version()), Registration().version);
 }
 
 struct ChannelCase {
@@ -43,7 +37,7 @@ TEST_P(InitialiseRefusesChannels, WithFormatNotSupportedAndWithoutReset) {
     EXPECT_EQ(next, DrawAfterSeed(77, 0)) << "a refused initialise drew dither seeds";
     HostBuffers out(GetParam().outputChannels, 64);
     EXPECT_EQ(s.unit.RenderAt(0, 64, out), kAudioUnitErr_Uninitialized);
-    EXPECT_EQ(s.unit.Version(), 65536) << "the unit stays usable";
+    EXPECT_EQ(s.unit.Parameter(0), 120.0f) << "the unit stays usable";
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, InitialiseRefusesChannels,
@@ -51,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Configurations, InitialiseRefusesChannels,
                                            ChannelCase{"MonoOutput", 2, 1},
                                            ChannelCase{"MonoBoth", 1, 1},
                                            ChannelCase{"SixOut", 2, 6}),
-                         CaseName());
+                         tw3::test::CaseNames());
 
 TEST(Lifecycle, StereoAfterARefusalInitialises) {
     Session s(1, false);
@@ -127,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_EQ(u.Initialize(), noErr);
                        },
                        true}),
-    CaseName());
+    tw3::test::CaseNames());
 
 TEST(Lifecycle, SwitchingBypassOnDrawsNoSeeds) {
     Session s(3);

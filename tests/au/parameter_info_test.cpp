@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "au_host.h"
-#include "case_name.h"
+#include "au_host/host.h"
+#include "test_support/case_name.h"
 
 namespace {
 
@@ -59,12 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
         Expected{2, "Tuple", kAudioUnitParameterUnit_Indexed, 0.0f, 16.0f, 4.0f, false},
         Expected{3, "Triplet", kAudioUnitParameterUnit_Indexed, 0.0f, 1.0f, 0.0f, false},
         Expected{4, "Flavor", kAudioUnitParameterUnit_Generic, 0.0f, 1.0f, 0.5f, false}),
-    CaseName());
+    tw3::test::CaseNames());
 
 struct CountCase {
     Float32 value;
     const char* unitName;
 };
+
+std::string caseNameOf(const CountCase& c) { return tw3::test::caseName("Count", c.value); }
 
 class CountUnitName : public ::testing::TestWithParam<CountCase> {};
 
@@ -98,12 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{28, "23"}, CountCase{29, "23"}, CountCase{30, "23"}, CountCase{31, "23"},
         CountCase{32, "32"}, CountCase{12.9f, "11"}, CountCase{-0.5f, "0"}, CountCase{15.99f, "13"},
         CountCase{32.7f, "32"}, CountCase{33.0f, ""}, CountCase{-1.0f, ""}, CountCase{1.0e9f, ""},
-        CountCase{-INFINITY, ""}, CountCase{NAN, ""}));
+        CountCase{-INFINITY, ""}, CountCase{NAN, ""}),
+    tw3::test::CaseNames());
 
 struct RefusedCase {
     AudioUnitScope scope;
     AudioUnitParameterID id;
 };
+
+std::string caseNameOf(const RefusedCase& c) {
+    return tw3::test::caseName("Scope", c.scope, "Parameter", c.id);
+}
 
 class RefusedDescription : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -123,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, RefusedDescription,
                                            RefusedCase{kAudioUnitScope_Global, 1000},
                                            RefusedCase{kAudioUnitScope_Input, 0},
                                            RefusedCase{kAudioUnitScope_Output, 1},
-                                           RefusedCase{kAudioUnitScope_Input, 5}));
+                                           RefusedCase{kAudioUnitScope_Input, 5}),
+                         tw3::test::CaseNames());
 
 }  // namespace

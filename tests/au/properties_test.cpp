@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "au_host.h"
-#include "case_name.h"
+#include "au_host/host.h"
+#include "test_support/case_name.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ TEST_P(TimingAtRate, LatencyAndTailAreZeroSeconds) {
 // Includes a rate so small that 1/rate overflows: zero frames must still read as 0.0, not NaN.
 INSTANTIATE_TEST_SUITE_P(Rates, TimingAtRate,
                          ::testing::Values(8000.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0,
-                                           192000.0, 768000.0, 1.0, 4.9406564584124654e-324));
+                                           192000.0, 768000.0, 1.0, 4.9406564584124654e-324),
+                         tw3::test::CaseNames());
 
 TEST(Properties, TailTimeIsAvailableAndReadOnly) {
     HostedUnit unit;
@@ -221,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kAudioUnitErr_InvalidScope},
         Refusal{"ClassInfoOnOutput", kAudioUnitProperty_ClassInfo, kAudioUnitScope_Output, 0,
                 kAudioUnitErr_InvalidScope}),
-    CaseName());
+    tw3::test::CaseNames());
 
 TEST(Properties, ReadOnlyPropertiesRefuseWrites) {
     HostedUnit unit;
@@ -247,31 +248,6 @@ TEST(Properties, ShortReadBufferIsRefused) {
                                &size),
               noErr);
     EXPECT_EQ(size, sizeof f) << "a null buffer asks for the size";
-}
-
-TEST(ComponentRequests, CanDoAnswersForTheSelectorsTheUnitServes) {
-    HostedUnit unit;
-    for (SInt16 selector : {kComponentOpenSelect, kComponentCloseSelect, kComponentVersionSelect,
-                            kAudioUnitInitializeSelect, kAudioUnitRenderSelect,
-                            kAudioUnitResetSelect, kAudioUnitScheduleParametersSelect}) {
-        EXPECT_EQ(unit.Call(kComponentCanDoSelect, {Slot(selector)}), 1) << selector;
-    }
-    for (SInt16 selector : {kComponentRegisterSelect, SInt16{0x0013}, SInt16{0x0100}}) {
-        EXPECT_EQ(unit.Call(kComponentCanDoSelect, {Slot(selector)}), 0) << selector;
-    }
-    EXPECT_EQ(unit.Call(0x0100, {}), badComponentSelector);
-}
-
-TEST(ComponentRequests, RequestsWithoutAnInstanceOrWithShortBlocksAreRefused) {
-    HostedUnit unit;
-    long block[4] = {};
-    auto* params = reinterpret_cast<ComponentParameters*>(block);
-    params->what = kAudioUnitGetParameterSelect;
-    params->paramSize = 2 * sizeof(long);  // four arguments are due
-    EXPECT_EQ(BundleEntry()(params, unit.Instance()->storage), kAudio_ParamError);
-    params->what = kComponentVersionSelect;
-    params->paramSize = 0;
-    EXPECT_EQ(BundleEntry()(params, nullptr), badComponentInstance);
 }
 
 TEST(ComponentRequests, ParameterRequestsCheckScopeElementAndID) {

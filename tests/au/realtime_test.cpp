@@ -6,9 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
+#include "realtime_counters.h"
 #include "session.h"
-#include "tests/reliability/realtime_counters.h"
 
 namespace {
 
@@ -65,6 +66,71 @@ TEST(RealTime, RenderRequestsAllocateNothingAndTakeNoLock) {
         counts = counting.counts();
     }
     EXPECT_EQ(counts, tw3::realtime::Counts{});
+}
+
+// Counts the pre- and post-render calls it gets.
+struct NotificationCount {
+    std::atomic<int> pre{0}, post{0};
+    static OSStatus Proc(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp*,
+                         UInt32, UInt32, AudioBufferList*) {
+        auto* self = static_cast<NotificationCount*>(refCon);
+        if ((*flags & kAudioUnitRenderAction_PreRender) != 0) ++self->pre;
+        if ((*flags & kAudioUnitRenderAction_PostRender) != 0) ++self->post;
+        return noErr;
+    }
+};
+
+TEST(RealTime, RenderWithEveryNotificationPlaceTakenAllocatesNothingAndTakesNoLock) {
+    Session s(43);
+    std::vector<NotificationCount> counters(kRenderNotificationCapacity);
+    for (NotificationCount& c : counters) {
+        ASSERT_EQ(s.unit.AddRenderNotify(&NotificationCount::Proc, &c), noErr);
+    }
+    HostBuffers out(2, 512);
+    tw3::realtime::Counts counts;
+    {
+        const CountingScope counting;
+        for (int block = 0; block < 200; ++block) {
+            ASSERT_EQ(s.unit.RenderAt(512.0 * block, 512, out), noErr);
+        }
+        counts = counting.counts();
+    }
+    EXPECT_EQ(counts, tw3::realtime::Counts{});
+    for (const NotificationCount& c : counters) {
+        EXPECT_EQ(c.pre.load(), 200);
+        EXPECT_EQ(c.post.load(), 200);
+    }
+}
+
+TEST(RealTime, NotificationsComeAndGoOnAnotherThreadWhileRendersTakeNoLock) {
+    Session s(44);
+    NotificationCount steady;
+    ASSERT_EQ(s.unit.AddRenderNotify(&NotificationCount::Proc, &steady), noErr);
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        std::vector<NotificationCount> passing(4);
+        while (!done.load()) {
+            for (NotificationCount& c : passing)
+                s.unit.AddRenderNotify(&NotificationCount::Proc, &c);
+            for (NotificationCount& c : passing) {
+                s.unit.RemoveRenderNotify(&NotificationCount::Proc, &c);
+            }
+        }
+    });
+    HostBuffers out(2, 256);
+    tw3::realtime::Counts counts;
+    {
+        const CountingScope counting;
+        for (int block = 0; block < 400; ++block) {
+            ASSERT_EQ(s.unit.RenderAt(256.0 * block, 256, out), noErr);
+        }
+        counts = counting.counts();
+    }
+    done = true;
+    host.join();
+    EXPECT_EQ(counts, tw3::realtime::Counts{});
+    EXPECT_EQ(steady.pre.load(), 400);
+    EXPECT_EQ(steady.post.load(), 400);
 }
 
 TEST(RealTime, ParameterWritesFromAnotherThreadDuringRenders) {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "case_name.h"
 #include "session.h"
+#include "test_support/case_name.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {97, 12, 8, 0, 0.8f},
                                  {97, 12, 8.0, false, static_cast<double>(0.8f)},
                                  std::nullopt}),
-    CaseName());
+    tw3::test::CaseNames());
 
 // Values outside the declared ranges are brought into them; NaN counts as the default.
 INSTANTIATE_TEST_SUITE_P(
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {kNaN, kNaN, kNaN, kNaN, kNaN},
                    {120, 4, 4.0, false, 0.5},
                    std::nullopt}),
-    CaseName());
+    tw3::test::CaseNames());
 
 class RenderAtRate : public ::testing::TestWithParam<std::pair<Float64, Float64>> {};
 
@@ -142,7 +142,11 @@ TEST_P(RenderAtRate, UsesTheOutputBusRateWithinTheEnginesRange) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, RenderAtRate,
                          ::testing::Values(std::pair{22050.0, 22050.0}, std::pair{48000.0, 48000.0},
-                                           std::pair{96000.0, 96000.0}, std::pair{1.0, 1000.0}));
+                                           std::pair{96000.0, 96000.0}, std::pair{1.0, 1000.0}),
+                         [](const auto& entry) {
+                             return tw3::test::caseName("Host", entry.param.first, "Engine",
+                                                        entry.param.second);
+                         });
 
 TEST(Render, InputAudioNeverReachesTheOutput) {
     for (const bool inPlace : {true, false}) {
@@ -324,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
         Schedule{"RampFromAnEarlierBuffer",
                  {Ramp(4, -128, 512, 0.0f, 0.8f)},
                  {{384, WithFlavor(k02)}, {640, WithFlavor(k08)}}}),
-    CaseName());
+    tw3::test::CaseNames());
 
 TEST(ScheduledChange, BeyondTheBufferAppliesAfterIt) {
     Session s(16);
@@ -404,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"SecondBus", true, nullptr, 512, 1, 2, 512, kAudioUnitErr_InvalidElement},
         Refusal{"OneBuffer", true, nullptr, 512, 0, 1, 512, kAudio_ParamError},
         Refusal{"ShortBuffers", true, nullptr, 512, 0, 2, 511, kAudio_ParamError}),
-    CaseName());
+    tw3::test::CaseNames());
 
 // ---- buffers, bypass, floating-point mode ----------------------------------------------------
 
@@ -474,7 +478,10 @@ TEST_P(CallerFloatingPointMode, FlushesDenormalsDuringRenderAndRestoresTheMode) 
 
 // Default, already flushing, denormals-are-zero alone, and rounding toward zero.
 INSTANTIATE_TEST_SUITE_P(Modes, CallerFloatingPointMode,
-                         ::testing::Values(0x1F80u, 0x9FC0u, 0x1FC0u, 0x7F80u));
+                         ::testing::Values(0x1F80u, 0x9FC0u, 0x1FC0u, 0x7F80u),
+                         [](const auto& entry) {
+                             return tw3::test::caseName("Mxcsr", entry.param);
+                         });
 #endif
 
 }  // namespace

@@ -4,13 +4,18 @@
 // reset with the same seeds; renders advance the host's sample time.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "au_host.h"
-#include "reference_clock.h"
+#include "au_host/host.h"
+#include "au_host/reference_clock.h"
 
 inline constexpr double kDefaultRate = 44100.0;
+
+// The registrations the unit promises to hold at once (README, AUBase); one more is refused.
+inline constexpr std::size_t kPropertyListenerCapacity = 64;
+inline constexpr std::size_t kRenderNotificationCapacity = 16;
 
 inline tw3::ClockSettings DefaultSettings() { return tw3::ClockSettings{120, 4, 4.0, false, 0.5}; }
 

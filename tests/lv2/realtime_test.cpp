@@ -61,9 +61,9 @@ TEST(Lv2Realtime, RunsAndConnectionsAtChangingControlsTouchNoHeapAndNoLock) {
         std::vector<float> spare(kMaxBlock);
         int badBlock = -1;
         Counts counts;
+        rig.activate();  // on the host's main thread; the first run after it is counted
         {
             CountingScope scope;
-            rig.activate();  // the first run after an activation is counted too
             for (int block = 0; block < 2000 && badBlock < 0; ++block) {
                 rig.control(ParameterId::tempo) = controlValue(walk, ParameterId::tempo);
                 for (const ParameterId id : kParameterIds) {
@@ -78,9 +78,9 @@ TEST(Lv2Realtime, RunsAndConnectionsAtChangingControlsTouchNoHeapAndNoLock) {
                 rig.run(frames);
                 if (firstBadSample(rig.left(), frames)) badBlock = block;
             }
-            rig.deactivate();
             counts = scope.counts();
         }
+        rig.deactivate();
         EXPECT_EQ(badBlock, -1) << rate << " Hz";
         EXPECT_EQ(counts, Counts{}) << rate << " Hz";
     }

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "au/sdk/AudioUnitProperties.h"
+#include <AudioToolbox/AudioUnit.h>
 #include "tests/reliability/au_rig.h"
 #include "tests/reliability/sample_checks.h"
 #include "tests/reliability/settings_walk.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
-#include "au/sdk/AudioUnitProperties.h"
-#include "tests/au/au_host.h"
+#include <AudioToolbox/AudioUnit.h>
+#include "au_host/host.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "au/sdk/ScopedDenormalFlush.h"
+#include "ScopedDenormalFlush.h"
 #include "engine/clock_engine.h"
 #include "tests/reliability/au_rig.h"
 #include "tests/reliability/long_render_cases.h"

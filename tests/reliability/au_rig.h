@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "tests/au/au_host.h"
+#include "au_host/host.h"
 
 namespace tw3::reliability {
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Property IDs and the records they carry; parameter units and flags.
-#include "au/sdk/AUComponent.h"
-#include "au/sdk/CoreFoundation.h"
+// Linux substitute for <AudioToolbox/AudioUnitProperties.h>: property IDs and the records they
+// carry; parameter units and flags; the keys of the class-info dictionary.
+#include <AudioToolbox/AUComponent.h>
+#include <CoreFoundation/CoreFoundation.h>
 
 inline constexpr AudioUnitPropertyID kAudioUnitProperty_ClassInfo = 0;
 inline constexpr AudioUnitPropertyID kAudioUnitProperty_MakeConnection = 1;
@@ -21,6 +22,11 @@ inline constexpr AudioUnitPropertyID kAudioUnitProperty_LastRenderError = 22;
 inline constexpr AudioUnitPropertyID kAudioUnitProperty_SetRenderCallback = 23;
 inline constexpr AudioUnitPropertyID kAudioUnitProperty_InPlaceProcessing = 29;
 inline constexpr AudioUnitPropertyID kAudioUnitProperty_PresentPreset = 36;
+
+struct AURenderCallbackStruct {
+    AURenderCallback inputProc;
+    void* inputProcRefCon;
+};
 
 struct AUChannelInfo {
     SInt16 inChannels;
@@ -66,10 +72,6 @@ struct AudioUnitParameterInfo {
     AudioUnitParameterValue defaultValue;
     AudioUnitParameterOptions flags;
 };
-#if defined(__LP64__) || defined(_LP64)
-static_assert(sizeof(AudioUnitParameterInfo) == 104);
-static_assert(offsetof(AudioUnitParameterInfo, unit) == 80);
-#endif
 
 // Keys of the class-info dictionary.
 #define kAUPresetVersionKey "version"

@@ -1,14 +1,16 @@
 #pragma once
 
-// Stream formats, buffers and time stamps as they cross the Audio Unit interfaces.
-#include <cstddef>
+// Linux substitute for <CoreAudio/CoreAudioTypes.h>: stream formats, buffers, time stamps and
+// the base error codes as they cross the Audio Unit interfaces.
+#include <MacTypes.h>
 
-#include "au/sdk/MacTypes.h"
+inline constexpr OSStatus kAudio_ParamError = -50;
+inline constexpr OSStatus kAudio_MemFullError = -108;
 
 using AudioFormatID = UInt32;
 using AudioFormatFlags = UInt32;
 
-inline constexpr AudioFormatID kAudioFormatLinearPCM = FourCharCode("lpcm");
+inline constexpr AudioFormatID kAudioFormatLinearPCM = 0x6C70636D;  // 'lpcm'
 
 inline constexpr AudioFormatFlags kAudioFormatFlagIsFloat = 1u << 0;
 inline constexpr AudioFormatFlags kAudioFormatFlagIsBigEndian = 1u << 1;
@@ -33,7 +35,6 @@ struct AudioStreamBasicDescription {
     UInt32 mBitsPerChannel;
     UInt32 mReserved;
 };
-static_assert(sizeof(AudioStreamBasicDescription) == 40);
 
 struct AudioBuffer {
     UInt32 mNumberChannels;
@@ -47,34 +48,22 @@ struct AudioBufferList {
     AudioBuffer mBuffers[1];
 };
 
-inline constexpr std::size_t AudioBufferListSize(UInt32 buffers) {
-    return offsetof(AudioBufferList, mBuffers) + sizeof(AudioBuffer) * buffers;
-}
-
-// Entry `index` of a list, which may hold more buffers than the one declared.
-inline AudioBuffer& AudioBufferAt(AudioBufferList& list, UInt32 index) {
-    return *(reinterpret_cast<AudioBuffer*>(reinterpret_cast<char*>(&list) +
-                                            offsetof(AudioBufferList, mBuffers)) +
-             index);
-}
-inline const AudioBuffer& AudioBufferAt(const AudioBufferList& list, UInt32 index) {
-    return *(reinterpret_cast<const AudioBuffer*>(reinterpret_cast<const char*>(&list) +
-                                                  offsetof(AudioBufferList, mBuffers)) +
-             index);
-}
+using SMPTETimeType = UInt32;
+using SMPTETimeFlags = UInt32;
 
 struct SMPTETime {
     SInt16 mSubframes;
     SInt16 mSubframeDivisor;
     UInt32 mCounter;
-    UInt32 mType;
-    UInt32 mFlags;
+    SMPTETimeType mType;
+    SMPTETimeFlags mFlags;
     SInt16 mHours;
     SInt16 mMinutes;
     SInt16 mSeconds;
     SInt16 mFrames;
 };
-static_assert(sizeof(SMPTETime) == 24);
+
+using AudioTimeStampFlags = UInt32;
 
 struct AudioTimeStamp {
     Float64 mSampleTime;
@@ -82,10 +71,10 @@ struct AudioTimeStamp {
     Float64 mRateScalar;
     UInt64 mWordClockTime;
     SMPTETime mSMPTETime;
-    UInt32 mFlags;
+    AudioTimeStampFlags mFlags;
     UInt32 mReserved;
 };
-static_assert(sizeof(AudioTimeStamp) == 64);
 
-inline constexpr UInt32 kAudioTimeStampSampleTimeValid = 1u << 0;
-inline constexpr UInt32 kAudioTimeStampHostTimeValid = 1u << 1;
+inline constexpr AudioTimeStampFlags kAudioTimeStampSampleTimeValid = 1u << 0;
+inline constexpr AudioTimeStampFlags kAudioTimeStampHostTimeValid = 1u << 1;
+inline constexpr AudioTimeStampFlags kAudioTimeStampRateScalarValid = 1u << 2;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "au/sdk/ScopedDenormalFlush.h"
+#include "ScopedDenormalFlush.h"
 #include "engine/clock_engine.h"
 
 struct StereoSamples {

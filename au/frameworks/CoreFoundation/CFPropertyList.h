@@ -2,7 +2,7 @@
 
 // Property lists to and from their XML form, as a host writes an .aupreset file. Host-side and
 // file-side only: nothing here runs on the audio path.
-#include "au/sdk/CoreFoundation.h"
+#include <CoreFoundation/CoreFoundation.h>
 
 using CFPropertyListFormat = CFIndex;
 inline constexpr CFPropertyListFormat kCFPropertyListXMLFormat_v1_0 = 100;

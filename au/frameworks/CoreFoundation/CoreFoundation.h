@@ -1,13 +1,13 @@
 #pragma once
 
-// The few Core Foundation types the unit's names and saved state need: reference-counted
-// strings, numbers, data, arrays and dictionaries behind opaque references. The object layout is
-// declared here so that a host and a unit built from this header can hand objects to each other
-// and release what the other created.
+// Linux substitute for <CoreFoundation/CoreFoundation.h>: the few Core Foundation types the unit's
+// names and saved state need: reference-counted strings, numbers, data, arrays and dictionaries
+// behind opaque references. The object layout is declared here so that a host and a unit built
+// from this header can hand objects to each other and release what the other created.
 #include <atomic>
 #include <cstddef>
 
-#include "au/sdk/MacTypes.h"
+#include <MacTypes.h>
 
 using CFIndex = long;
 using CFTypeID = unsigned long;
@@ -22,6 +22,7 @@ struct __CFNumber;
 struct __CFData;
 struct __CFArray;
 struct __CFDictionary;
+struct __CFBoolean;
 struct __CFError;
 using CFAllocatorRef = const __CFAllocator*;
 using CFStringRef = const __CFString*;
@@ -30,6 +31,7 @@ using CFDataRef = const __CFData*;
 using CFArrayRef = const __CFArray*;
 using CFDictionaryRef = const __CFDictionary*;
 using CFMutableDictionaryRef = __CFDictionary*;
+using CFBooleanRef = const __CFBoolean*;
 using CFErrorRef = __CFError*;
 
 inline constexpr CFAllocatorRef kCFAllocatorDefault = nullptr;
@@ -42,9 +44,12 @@ enum CFNumberType : CFIndex {
     kCFNumberFloat64Type = 6,
 };
 
-// The dictionary callbacks of CF; every dictionary here retains its keys and values.
+// The collection callbacks of CF; every collection here retains its keys and values, whatever
+// callbacks are named.
+struct CFArrayCallBacks {};
 struct CFDictionaryKeyCallBacks {};
 struct CFDictionaryValueCallBacks {};
+inline constexpr CFArrayCallBacks kCFTypeArrayCallBacks{};
 inline constexpr CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks{};
 inline constexpr CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks{};
 
@@ -54,6 +59,7 @@ enum : CFTypeID {
     kCFStandInDataTypeID = 20,
     kCFStandInArrayTypeID = 19,
     kCFStandInDictionaryTypeID = 18,
+    kCFStandInBooleanTypeID = 21,
 };
 
 // Every object starts with this header. Constant strings are never counted or freed.
@@ -104,6 +110,12 @@ CFTypeID CFNumberGetTypeID();
 CFTypeID CFDataGetTypeID();
 CFTypeID CFArrayGetTypeID();
 CFTypeID CFDictionaryGetTypeID();
+CFTypeID CFBooleanGetTypeID();
+
+// The two booleans, constants that live as long as the process.
+extern const CFBooleanRef kCFBooleanTrue;
+extern const CFBooleanRef kCFBooleanFalse;
+Boolean CFBooleanGetValue(CFBooleanRef boolean);
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* text,
                                       CFStringEncoding encoding);
@@ -121,8 +133,8 @@ CFDataRef CFDataCreate(CFAllocatorRef allocator, const UInt8* bytes, CFIndex len
 CFIndex CFDataGetLength(CFDataRef data);
 const UInt8* CFDataGetBytePtr(CFDataRef data);
 
-CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex count,
-                         const void* callBacks);
+CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex numValues,
+                         const CFArrayCallBacks* callBacks);
 CFIndex CFArrayGetCount(CFArrayRef array);
 const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index);
 
@@ -136,3 +148,5 @@ void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, co
 void CFDictionaryRemoveValue(CFMutableDictionaryRef dictionary, const void* key);
 void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys,
                                   const void** values);
+
+#include <CoreFoundation/CFPropertyList.h>

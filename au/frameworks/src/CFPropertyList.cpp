@@ -1,4 +1,4 @@
-#include "au/sdk/CFPropertyList.h"
+#include <CoreFoundation/CFPropertyList.h>
 
 #include <plist/plist.h>
 
@@ -41,6 +41,9 @@ plist_t toPlist(CFTypeRef object) {
         auto data = static_cast<CFDataRef>(object);
         return plist_new_data(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
                               static_cast<uint64_t>(CFDataGetLength(data)));
+    }
+    if (type == CFBooleanGetTypeID()) {
+        return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(object)) ? 1 : 0);
     }
     if (type == CFArrayGetTypeID()) {
         auto array = static_cast<CFArrayRef>(object);
@@ -85,6 +88,11 @@ CFTypeRef fromPlist(plist_t node) {
             plist_get_uint_val(node, &pattern);
             const auto integer = static_cast<SInt64>(pattern);
             return CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &integer);
+        }
+        case PLIST_BOOLEAN: {
+            uint8_t value = 0;
+            plist_get_bool_val(node, &value);
+            return value != 0 ? kCFBooleanTrue : kCFBooleanFalse;
         }
         case PLIST_REAL: {
             double real = 0.0;

@@ -1,4 +1,4 @@
-#include "au/sdk/CoreFoundation.h"
+#include <CoreFoundation/CoreFoundation.h>
 
 #include <cstring>
 #include <new>
@@ -129,6 +129,25 @@ Boolean CFEqual(CFTypeRef a, CFTypeRef b) {
     }
 }
 
+struct __CFBoolean {
+    __CFRuntimeBase base;
+    bool value;
+};
+
+namespace {
+constinit const __CFBoolean kTrue{{kCFStandInBooleanTypeID, true}, true};
+constinit const __CFBoolean kFalse{{kCFStandInBooleanTypeID, true}, false};
+}  // namespace
+
+const CFBooleanRef kCFBooleanTrue = &kTrue;
+const CFBooleanRef kCFBooleanFalse = &kFalse;
+
+CFTypeID CFBooleanGetTypeID() { return kCFStandInBooleanTypeID; }
+
+Boolean CFBooleanGetValue(CFBooleanRef boolean) {
+    return isType(boolean, kCFStandInBooleanTypeID) && boolean->value;
+}
+
 CFTypeID CFStringGetTypeID() { return kCFStandInStringTypeID; }
 CFTypeID CFNumberGetTypeID() { return kCFStandInNumberTypeID; }
 CFTypeID CFDataGetTypeID() { return kCFStandInDataTypeID; }
@@ -245,7 +264,8 @@ const UInt8* CFDataGetBytePtr(CFDataRef data) {
     return isType(data, kCFStandInDataTypeID) ? data->bytes.data() : nullptr;
 }
 
-CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex count, const void*) {
+CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex count,
+                         const CFArrayCallBacks*) {
     if (count < 0 || (values == nullptr && count > 0)) return nullptr;
     try {
         auto* a = new __CFArray{};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Linux substitute for <AudioUnit/AudioUnit.h>, which forwards to AudioToolbox's umbrella.
+#include <AudioToolbox/AudioUnit.h>

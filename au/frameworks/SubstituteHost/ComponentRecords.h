@@ -1,0 +1,22 @@
+#pragma once
+
+// The records behind Component Manager and Audio Component handles in the Linux substitute. On a
+// Mac the system keeps these; here the host that opens a unit fills them in (the test host, from
+// the bundle's Info.plist and binary), and the substitute's functions read them. A unit never
+// looks inside: it sees only the opaque handles of the framework headers.
+#include <AudioToolbox/AudioComponent.h>
+
+// A registered component: its description and the two ways to reach its code.
+struct OpaqueAudioComponent {
+    AudioComponentDescription description;
+    ComponentRoutineProcPtr entry;          // the Component Manager entry, if registered so
+    AudioComponentFactoryFunction factory;  // the Info.plist factory, if registered so
+};
+
+// One open instance. Exactly one of `plugIn` (opened through the factory) and `storage` (what
+// the Component Manager entry handed back at open) is in use.
+struct ComponentInstanceRecord {
+    AudioComponent component;
+    AudioComponentPlugInInterface* plugIn;
+    Handle storage;
+};
