@@ -80,16 +80,31 @@ function(tw3_add_gtest_suite target)
     target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gtest_main)
   endif()
   tw3_target_warnings(${target})
+  if(arg_TEST_PREFIX)
+    tw3_register_gtest_cases(${target} TEST_PREFIX ${arg_TEST_PREFIX})
+  else()
+    tw3_register_gtest_cases(${target})
+  endif()
+endfunction()
 
-  set(discovery_options
+# tw3_register_gtest_cases(<target> [TEST_PREFIX <prefix>] [PROPERTIES <name> <value>...])
+#
+# Registers a GoogleTest program's cases with CTest as tw3_add_gtest_suite does; call it again
+# to run the same cases a second way (another prefix, an environment variable in PROPERTIES).
+function(tw3_register_gtest_cases target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX" "PROPERTIES")
+  set(options
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT ${TW3_TEST_LISTING_TIMEOUT}
     NO_PRETTY_VALUES
     NO_PRETTY_TYPES)
   if(arg_TEST_PREFIX)
-    list(APPEND discovery_options TEST_PREFIX ${arg_TEST_PREFIX})
+    list(APPEND options TEST_PREFIX ${arg_TEST_PREFIX})
   endif()
-  gtest_discover_tests(${target} ${discovery_options})
+  if(arg_PROPERTIES)
+    list(APPEND options PROPERTIES ${arg_PROPERTIES})
+  endif()
+  gtest_discover_tests(${target} ${options})
 endfunction()
 
 # tw3_use_built_plugin(<target> PLUGIN <plugin-target> DEFINE <macro>
