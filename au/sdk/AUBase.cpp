@@ -524,11 +524,18 @@ OSStatus AUBase::DoRender(AudioUnitRenderActionFlags& ioActionFlags,
     NotifyRender(ioActionFlags | kAudioUnitRenderAction_PreRender, inTimeStamp, inBusNumber,
                  inNumberFrames, ioData);
     OSStatus result = noErr;
-    // A second request for the same time gets the output already made for it. Only a render
-    // that succeeded counts as made, so a host may retry a failed one.
-    if (!(inTimeStamp.mSampleTime == mLastRenderedSampleTime)) {
+    // A second request for the same time gets the output already made for it, as far as it was
+    // made: a request for more frames than that is rendered afresh, since the frames past the
+    // made ones hold nothing of this time. Only a render that succeeded counts as made, so a host
+    // may retry a failed one.
+    const bool made = inTimeStamp.mSampleTime == mLastRenderedSampleTime &&
+                      inNumberFrames <= mLastRenderedFrames;
+    if (!made) {
         result = Render(ioActionFlags, inTimeStamp, inNumberFrames);
-        if (result == noErr) mLastRenderedSampleTime = inTimeStamp.mSampleTime;
+        if (result == noErr) {
+            mLastRenderedSampleTime = inTimeStamp.mSampleTime;
+            mLastRenderedFrames = inNumberFrames;
+        }
     }
     // Changes whose frame lies past this buffer (or that a bypassed render did not reach) take
     // their final value now; the store is empty for the next render.

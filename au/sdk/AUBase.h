@@ -157,6 +157,7 @@ private:
     bool mInitialized = false;
     UInt32 mMaxFramesPerSlice = kDefaultMaxFramesPerSlice;
     Float64 mLastRenderedSampleTime;
+    UInt32 mLastRenderedFrames = 0;  // how much of that time's output was made
     OSStatus mLastRenderError = noErr;
     AUScope mGlobalScope;
     AUElement* mGlobalElement = nullptr;  // element 0 of the global scope
