@@ -441,9 +441,39 @@ void renderAny(FuzzedDataProvider& in, HostedUnit& unit, const InputSource& inpu
 
 }  // namespace
 
+// Every render the unit takes or refuses after pulling is announced before and after: the two
+// counts stay equal, and each call carries exactly one of the two flags.
+struct Announcements {
+    int pre = 0;
+    int post = 0;
+    static OSStatus Notify(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp*,
+                           UInt32, UInt32, AudioBufferList*) {
+        auto* self = static_cast<Announcements*>(refCon);
+        const bool pre = (*flags & kAudioUnitRenderAction_PreRender) != 0;
+        const bool post = (*flags & kAudioUnitRenderAction_PostRender) != 0;
+        require(pre != post, "a render notification without exactly one of pre and post");
+        ++(pre ? self->pre : self->post);
+        return noErr;
+    }
+    // A listener may be told anything at any time; it only has to be safe to tell.
+    static void Listen(void*, AudioUnit unit, AudioUnitPropertyID, AudioUnitScope,
+                       AudioUnitElement) {
+        require(unit != nullptr, "a property listener told about no unit");
+    }
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    HostedUnit unit;
+    // The route comes from the input's length, so that every seed keeps its meaning: even
+    // lengths open the unit through its Component Manager entry, odd ones through its factory.
+    HostedUnit unit(size % 2 == 0 ? Route::entry : Route::factory);
+    Announcements announcements;
+    unit.AddRenderNotify(&Announcements::Notify, &announcements);
+    for (AudioUnitPropertyID id :
+         {kAudioUnitProperty_StreamFormat, kAudioUnitProperty_ClassInfo,
+          kAudioUnitProperty_BypassEffect, kAudioUnitProperty_MaximumFramesPerSlice}) {
+        unit.AddPropertyListener(id, &Announcements::Listen, nullptr);
+    }
     InputSource input;
     input.fill = in.ConsumeBool() ? std::numeric_limits<float>::quiet_NaN() : 1e30f;
     if (in.ConsumeBool()) unit.ConnectInput(input);
@@ -489,6 +519,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             scheduleAnyEvents(in, unit, expected);
         } else if (op == 6 || op == 7) {
             renderAny(in, unit, input, sampleTime, expected);
+            require(announcements.pre == announcements.post,
+                    "a render announced before was not announced after");
         } else if (op == 8) {
             unit.Reset(anyScope(in), anyElement(in));
         } else {
