@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "ratio_reporter.h"
 #include "engine/clock_engine.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -76,6 +76,26 @@ void BM_TwoSinBaseline(benchmark::State& bench) {
     bench.SetItemsProcessed(bench.iterations() * kFrames);
 }
 
+// Whole render calls as a front end makes them, the block plan and the float render of a block,
+// at the host's block size (the argument): the cost per frame of small blocks against 512.
+void BM_RenderCall(benchmark::State& bench) {
+    const auto blockSize = static_cast<uint32_t>(bench.range(0));
+    const tw3::ClockSettings settings{120, 4, 4.0, true, 0.5};
+    tw3::BlockPlan plan;
+    tw3::ClockState state = playingState(plan);
+    std::vector<float> left(kFrames), right(kFrames);
+    for (auto _ : bench) {
+        for (uint32_t done = 0; done < kFrames; done += blockSize) {
+            plan = tw3::planBlock(state, settings, 48000.0);
+            tw3::renderClockBlock(state, plan, left.data() + done, right.data() + done, blockSize);
+        }
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        benchmark::ClobberMemory();
+    }
+    bench.SetItemsProcessed(bench.iterations() * kFrames);
+}
+
 void BM_PlanBlockSteadyTempo(benchmark::State& bench) {
     tw3::ClockState state;
     tw3::resetClockState(state);
@@ -106,6 +126,7 @@ BENCHMARK(BM_EngineFloat);
 BENCHMARK(BM_EngineFloatExtendedNoise);
 BENCHMARK(BM_EngineDouble);
 BENCHMARK(BM_TwoSinBaseline);
+BENCHMARK(BM_RenderCall)->Arg(1)->Arg(16)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_PlanBlockSteadyTempo);
 BENCHMARK(BM_PlanBlockTempoChange);
 BENCHMARK(BM_OnePow);
@@ -116,14 +137,23 @@ int main(int argc, char** argv) {
     return tw3::bench::runWithRatios(argc, argv, [](const tw3::bench::RatioReporter& r) {
         std::printf("\nRatios, measured side by side in this run:\n");
         r.printRatio("engine float / two-sine floor, per frame", "BM_EngineFloat",
-                     "BM_TwoSinBaseline", 1.15);
+                     "BM_TwoSinBaseline", 1.10);
         r.printRatio("engine float, 80-bit noise / two-sine floor", "BM_EngineFloatExtendedNoise",
-                     "BM_TwoSinBaseline", 1.15);
+                     "BM_TwoSinBaseline", 1.10);
         r.printRatio("engine double / two-sine floor, per frame", "BM_EngineDouble",
-                     "BM_TwoSinBaseline", 1.15);
+                     "BM_TwoSinBaseline", 1.10);
         r.printRatio("planBlock with a tempo change / one pow", "BM_PlanBlockTempoChange",
                      "BM_OnePow", 130.0);
         r.printRatio("planBlock at a steady tempo / one pow", "BM_PlanBlockSteadyTempo",
                      "BM_OnePow", 130.0);
+        std::printf("\nCost per frame of whole render calls against 512-frame blocks:\n");
+        r.printRatio("1-frame blocks / 512", "BM_RenderCall/1", "BM_RenderCall/512");
+        for (const char* size : {"16", "64", "4096"}) {
+            const std::string label = std::string(size) + "-frame blocks / 512";
+            r.printRatio(label.c_str(), std::string("BM_RenderCall/") + size, "BM_RenderCall/512",
+                         1.5);
+        }
+        std::printf("\nOne instance at 48 kHz stereo, float output, 512-frame blocks:\n");
+        r.printCoreShare("share of one core", "BM_RenderCall/512", kFrames, 48000.0);
     });
 }

@@ -11,8 +11,8 @@
 
 #include "engine/clock_engine.h"
 #include "engine/natural_parameters.h"
+#include "lv2_harness/lv2_host.h"
 #include "ratio_reporter.h"
-#include "tests/lv2/lv2_host.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void engineFloat(benchmark::State& run) {
 
 void lv2Run(benchmark::State& run) {
     const auto frames = static_cast<uint32_t>(run.range(0));
-    tw3::lv2test::Rig rig(kRate, frames);
+    tw3::lv2host::Rig rig(kRate, frames);
     rig.activate();
     for (auto _ : run) {
         rig.run(frames);

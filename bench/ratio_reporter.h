@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,6 +61,23 @@ public:
         std::printf("\n");
     }
 
+    // What `name` costs as a share of one processor core when it must keep up with `perSecond`
+    // items a second (frames of audio, say), of which one iteration does `perIteration`.
+    void printCoreShare(const char* label, const std::string& name, double perIteration,
+                        double perSecond) const {
+        const auto t = times_.find(name);
+        if (t == times_.end()) {
+            std::printf("  %-52s not measured\n", label);
+            return;
+        }
+        // CPU times are in nanoseconds per iteration.
+        const auto share = [&](double nanoseconds) {
+            return nanoseconds / perIteration * perSecond * 1e-9 * 100.0;
+        };
+        std::printf("  %-52s fastest %7.3f %%  median %7.3f %%\n", label,
+                    share(fastestOf(t->second)), share(medianOf(t->second)));
+    }
+
 private:
     static double fastestOf(const std::vector<double>& t) {
         return *std::min_element(t.begin(), t.end());
@@ -73,6 +91,24 @@ private:
     std::map<std::string, std::vector<double>> times_;
 };
 
+// The machine a run measured: the processor model and the load average when it ended, since a
+// ratio means little without them on a shared machine.
+inline void printMachine() {
+    std::string model = "unknown processor";
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (line.rfind("model name", 0) == 0) {
+            model = line.substr(line.find(':') + 2);
+            break;
+        }
+    }
+    std::string load = "unknown";
+    std::ifstream loadavg("/proc/loadavg");
+    std::getline(loadavg, load);
+    std::printf("\nProcessor: %s; load average (1, 5, 15 min, runnable/all): %s\n", model.c_str(),
+                load.c_str());
+}
+
 // The main of a ratio benchmark: runs every benchmark with the defaults above, then hands the
 // reporter to `printRatios`.
 template <typename PrintRatios>
@@ -83,6 +119,7 @@ int runWithRatios(int argc, char** argv, PrintRatios printRatios) {
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    printMachine();
     printRatios(reporter);
     benchmark::Shutdown();
     return 0;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/parameters.h"
 #include "vst_harness/instance.h"
 
 namespace {
@@ -74,7 +75,7 @@ void Soak24HoursAt48kHz(benchmark::State& run) {
         const auto start = std::chrono::steady_clock::now();
         for (uint64_t done = 0; done < kSoakFrames; done += kBlock) {
             if (sinceChange >= kFramesBetweenChanges) {
-                for (VstInt32 i = 0; i < 5; ++i) {
+                for (VstInt32 i = 0; i < static_cast<VstInt32>(tw3::kParameterCount); ++i) {
                     vst.setParameter(i, static_cast<float>(walk() % 10001) / 10000.0f);
                 }
                 sinceChange = 0;

@@ -1,5 +1,6 @@
-# What `cmake --install` puts where: the VST plug-in into the folder hosts scan, the Audio Unit
-# bundle into the user's Components folder on macOS, and the render tool into bin/.
+# What `cmake --install` puts where: the VST plug-in into the folder hosts scan, the VST 3 and LV2
+# bundles into the per-user VST 3 and LV2 folders, the Audio Unit bundle into the user's
+# Components folder on macOS, and the render tool into bin/.
 include(GNUInstallDirs)
 
 # Hosts on Linux scan ~/.vst (and the folders in VST_PATH). A relative folder lies under the
@@ -34,6 +35,35 @@ if(APPLE AND TARGET tw3_au)
       message(FATAL_ERROR \"codesign failed on \${bundle}\")
     endif()")
 endif()
+
+# The LV2 bundle: hosts on Linux search ~/.lv2 (and the folders in LV2_PATH). A relative folder
+# lies under the install prefix, for packages: -DTW3_LV2_INSTALL_DIR=lib/lv2.
+if(TARGET tw3_lv2)
+  if(DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "")
+    set(tw3_default_lv2_dir "$ENV{HOME}/.lv2")
+  else()
+    set(tw3_default_lv2_dir ${CMAKE_INSTALL_LIBDIR}/lv2)
+  endif()
+  set(TW3_LV2_INSTALL_DIR "${tw3_default_lv2_dir}" CACHE STRING
+    "Folder the LV2 bundle is installed into (default: the per-user LV2 folder)")
+  install(DIRECTORY "${TW3_LV2_BUNDLE_DIR}/" DESTINATION "${TW3_LV2_INSTALL_DIR}/Tockwhirl3.lv2"
+    FILES_MATCHING PATTERN "*.ttl")
+  install(TARGETS tw3_lv2 LIBRARY DESTINATION "${TW3_LV2_INSTALL_DIR}/Tockwhirl3.lv2")
+endif()
+
+# The VST 3 bundle, Tockwhirl3.vst3 with this build's module inside: Linux hosts scan ~/.vst3
+# (and /usr/local/lib/vst3, /usr/lib/vst3); Windows ones Common Files\VST3.
+if(WIN32)
+  set(tw3_default_vst3_dir VST3)
+elseif(DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "")
+  set(tw3_default_vst3_dir "$ENV{HOME}/.vst3")
+else()
+  set(tw3_default_vst3_dir ${CMAKE_INSTALL_LIBDIR}/vst3)
+endif()
+set(TW3_VST3_INSTALL_DIR "${tw3_default_vst3_dir}" CACHE STRING
+  "Folder the VST 3 bundle is installed into (default: the per-user VST 3 folder)")
+install(TARGETS tw3_vst3
+  LIBRARY DESTINATION "${TW3_VST3_INSTALL_DIR}/Tockwhirl3.vst3/${TW3_VST3_MODULE_FOLDER}")
 
 if(TARGET tockwhirl3-render)
   install(TARGETS tockwhirl3-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

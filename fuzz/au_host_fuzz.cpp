@@ -382,8 +382,14 @@ void scheduleAnyEvents(FuzzedDataProvider& in, HostedUnit& unit, Expected& expec
     }
 }
 
+// The render whose samples a request for the same time gets back.
+struct Made {
+    Float64 sampleTime = std::numeric_limits<Float64>::quiet_NaN();
+    UInt32 frames = 0;
+};
+
 void renderAny(FuzzedDataProvider& in, HostedUnit& unit, const InputSource& input,
-               Float64& sampleTime, Expected& expected) {
+               Float64& sampleTime, Made& lastMade, Expected& expected) {
     UInt32 frames = in.ConsumeIntegralInRange<UInt32>(0, 4200);
     if (in.ConsumeProbability<float>() < 0.03f) frames = in.ConsumeIntegral<UInt32>();
     const UInt32 buffers =
@@ -423,10 +429,15 @@ void renderAny(FuzzedDataProvider& in, HostedUnit& unit, const InputSource& inpu
     resync(unit, expected);
     if (r != noErr) return;
     require(list->mNumberBuffers == buffers, "the unit changed the buffer count");
+    // A second request for the time last rendered, for no more frames than were made then, hands
+    // back that render's samples, made (and checked) under the settings and bypass state of then.
+    // A request for more frames is rendered afresh, and checked.
+    const bool repeated = timeStamp.mSampleTime == lastMade.sampleTime && frames <= lastMade.frames;
+    if (!repeated) lastMade = {timeStamp.mSampleTime, frames};
     for (UInt32 c = 0; c < buffers; ++c) {
         const auto* out = static_cast<const float*>(AudioBufferAt(*list, c).mData);
         require(out != nullptr, "a successful render left a buffer without samples");
-        for (UInt32 i = 0; i < frames; ++i) {
+        for (UInt32 i = 0; i < frames && !repeated; ++i) {
             if (bypassed != 0) {
                 // A bypassed effect hands the host's own input through, whatever it holds.
                 require(std::bit_cast<uint32_t>(out[i]) == std::bit_cast<uint32_t>(input.fill),
@@ -481,6 +492,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Expected expected;
     resync(unit, expected);
     Float64 sampleTime = 0.0;
+    Made lastMade;
 
     int steps = 0;
     while (in.remaining_bytes() > 0 && steps++ < 128) {
@@ -518,7 +530,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (op == 5) {
             scheduleAnyEvents(in, unit, expected);
         } else if (op == 6 || op == 7) {
-            renderAny(in, unit, input, sampleTime, expected);
+            renderAny(in, unit, input, sampleTime, lastMade, expected);
             require(announcements.pre == announcements.post,
                     "a render announced before was not announced after");
         } else if (op == 8) {

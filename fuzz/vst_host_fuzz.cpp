@@ -40,8 +40,8 @@ void require(bool condition, const char* what) {
     if (!condition) fail(what);
 }
 
-constexpr int kParameters = 5;
-constexpr VstInt32 kChunkBytes = 20;
+constexpr int kParameters = static_cast<int>(tw3::kParameterCount);
+constexpr VstInt32 kChunkBytes = tw3::kChunkSize;
 constexpr VstInt32 kMaxFrames = 8192;
 
 const float kSpecialValues[] = {0.0f,
@@ -181,7 +181,8 @@ void setChunk(FuzzedDataProvider& in, const RequiredInstance& vst, Expected& exp
 void getChunk(FuzzedDataProvider& in, const RequiredInstance& vst, const Expected& expected) {
     void* slot = nullptr;
     const VstIntPtr size = vst.dispatch(effGetChunk, in.ConsumeIntegral<VstInt32>(), 0, &slot);
-    require(size == kChunkBytes && slot != nullptr, "getChunk gave no 20-byte chunk");
+    require(size == kChunkBytes && slot != nullptr,
+            "getChunk gave no chunk of the saved state's size");
     const auto* chunk = static_cast<const uint8_t*>(slot);
     for (int i = 0; i < kParameters; ++i) {
         uint32_t bits = 0;

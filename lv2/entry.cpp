@@ -43,7 +43,8 @@ const LV2_Descriptor kDescriptor = {
 
 }  // namespace
 
-// [any thread]
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) noexcept {
+// [any thread] Declared by the LV2 header, which gives it C linkage and default visibility, and
+// without noexcept, which a definition must match; it only compares and returns.
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
     return index == 0 ? &kDescriptor : nullptr;
 }

@@ -3,7 +3,7 @@
 // The module's factory: one class, the click effect. It lives as long as the module; the host's
 // references to it count nothing.
 
-#include "vst3/sdk/ipluginbase.h"
+#include "ipluginbase.h"
 
 namespace tw3::vst3 {
 

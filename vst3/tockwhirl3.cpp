@@ -1,6 +1,7 @@
 #include "vst3/tockwhirl3.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/block_plan.h"
@@ -53,13 +54,14 @@ public:
     }
 
 private:
-    IParamValueQueue* queue = nullptr;
-    int32 count = 0;
-    int32 index = 0;
-    int32 frames = 0;
-    int32 pointOffset = 0;
-    ParamValue pointValue = 0.0;
-    bool hasPoint = false;
+    // Set by start(); a reader that was never started is never read.
+    IParamValueQueue* queue;
+    int32 count;
+    int32 index;
+    int32 frames;
+    int32 pointOffset;
+    ParamValue pointValue;
+    bool hasPoint;
 };
 
 }  // namespace
@@ -139,7 +141,7 @@ tresult PLUGIN_API Tockwhirl3::setState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
     // All 20 bytes or nothing: a stream may deliver them in pieces, and one that ends early or
     // fails leaves every value as it was.
-    unsigned char chunk[kChunkSize];
+    unsigned char chunk[kChunkSize] = {};
     int32 total = 0;
     while (total < kChunkSize) {
         int32 got = 0;
@@ -210,8 +212,9 @@ void Tockwhirl3::renderSlice(Sample** channels, int32 start, int32 frames,
 template <typename Sample>
 void Tockwhirl3::processBlock(ProcessData& data, Sample** channels) {
     const int32 frames = data.numSamples;
-    std::array<QueueReader, kParameterCount> readers{};
-    std::array<bool, kParameterCount> changing{};
+    // One reader per parameter with a queue in this block, marked by its bit in `changing`.
+    std::array<QueueReader, kParameterCount> readers;
+    uint32_t changing = 0;
     if (IParameterChanges* changes = data.inputParameterChanges; changes != nullptr) {
         const int32 queues = changes->getParameterCount();
         for (int32 i = 0; i < queues; ++i) {
@@ -220,8 +223,8 @@ void Tockwhirl3::processBlock(ProcessData& data, Sample** channels) {
             const std::optional<ParameterId> id = parameterAt(queue->getParameterId());
             // One queue per parameter; a second one for the same parameter is not the host's
             // to send.
-            if (!id || changing[indexOf(*id)]) continue;
-            changing[indexOf(*id)] = true;
+            if (!id || (changing & (1u << indexOf(*id))) != 0) continue;
+            changing |= 1u << indexOf(*id);
             readers[indexOf(*id)].start(queue, frames);
         }
     }
@@ -231,13 +234,13 @@ void Tockwhirl3::processBlock(ProcessData& data, Sample** channels) {
         current[i] = values[i].load(std::memory_order_relaxed);
     // Every point at or before `position` takes effect there, in each queue's order.
     const auto applyDue = [&](int32 position) {
-        for (const ParameterId id : kParameterIds) {
-            QueueReader& reader = readers[indexOf(id)];
-            if (!changing[indexOf(id)]) continue;
-            for (; reader.pending() && reader.offset() <= position; reader.advance()) {
-                const float held = heldValueOf(id, reader.value());
-                current[indexOf(id)] = held;
-                values[indexOf(id)].store(held, std::memory_order_relaxed);
+        for (uint32_t lanes = changing; lanes != 0; lanes &= lanes - 1) {
+            const auto i = static_cast<uint32_t>(std::countr_zero(lanes));
+            for (QueueReader& reader = readers[i]; reader.pending() && reader.offset() <= position;
+                 reader.advance()) {
+                const float held = heldValueOf(kParameterIds[i], reader.value());
+                current[i] = held;
+                values[i].store(held, std::memory_order_relaxed);
             }
         }
     };
@@ -251,9 +254,9 @@ void Tockwhirl3::processBlock(ProcessData& data, Sample** channels) {
     do {
         applyDue(start);
         int32 end = frames;
-        for (const ParameterId id : kParameterIds) {
-            const QueueReader& reader = readers[indexOf(id)];
-            if (changing[indexOf(id)] && reader.pending()) end = std::min(end, reader.offset());
+        for (uint32_t lanes = changing; lanes != 0; lanes &= lanes - 1) {
+            const QueueReader& reader = readers[static_cast<uint32_t>(std::countr_zero(lanes))];
+            if (reader.pending()) end = std::min(end, reader.offset());
         }
         renderSlice(channels, start, end - start, current);
         start = end;

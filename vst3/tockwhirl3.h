@@ -10,9 +10,9 @@
 
 #include "engine/clock_state.h"
 #include "engine/normalised_parameters.h"
-#include "vst3/sdk/ivstaudioprocessor.h"
-#include "vst3/sdk/ivstcomponent.h"
-#include "vst3/sdk/ivsteditcontroller.h"
+#include "ivstaudioprocessor.h"
+#include "ivstcomponent.h"
+#include "ivsteditcontroller.h"
 
 namespace tw3::vst3 {
 

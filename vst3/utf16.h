@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "vst3/sdk/vsttypes.h"
+#include "vsttypes.h"
 
 namespace tw3::vst3 {
 

@@ -1,10 +1,17 @@
 #pragma once
 
-// Flush-to-zero and denormals-are-zero for the length of a render; the caller's mode comes back
-// at the end. Only x86 has the switch in MXCSR; elsewhere this does nothing.
+// Flush-to-zero for the length of a render; the caller's mode comes back at the end. x86 has two
+// switches in MXCSR (FTZ flushes tiny results, DAZ treats subnormal inputs as zero); 64-bit Arm
+// has one, FPCR.FZ, which does both for single and double precision. Arm decides that a result is
+// tiny before rounding and x86 after, so a value that rounds up to the smallest normal number
+// stays on x86 and is flushed on Arm; the engine's 80-bit noise accounts for the one place where
+// that reaches a sample (engine/dither_noise.h).
 #if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
 #define TW3_AU_HAS_MXCSR 1
+#elif defined(__aarch64__)
+#include <cstdint>
+#define TW3_AU_HAS_FPCR 1
 #endif
 
 class ScopedDenormalFlush {
@@ -17,6 +24,22 @@ public:
         _mm_setcsr(mSaved | kFlushToZero | kDenormalsAreZero);
     }
     ~ScopedDenormalFlush() { _mm_setcsr(mSaved); }
+#elif defined(TW3_AU_HAS_FPCR)
+    static constexpr uint64_t kFlushToZero = uint64_t{1} << 24;  // FPCR.FZ
+
+    ScopedDenormalFlush() : mSaved(ReadFPCR()) { WriteFPCR(mSaved | kFlushToZero); }
+    ~ScopedDenormalFlush() { WriteFPCR(mSaved); }
+
+    // The "memory" clobber keeps the compiler from moving loads and stores of samples across the
+    // switch.
+    static uint64_t ReadFPCR() {
+        uint64_t value = 0;
+        __asm__ __volatile__("mrs %0, fpcr" : "=r"(value) : : "memory");
+        return value;
+    }
+    static void WriteFPCR(uint64_t value) {
+        __asm__ __volatile__("msr fpcr, %0" : : "r"(value) : "memory");
+    }
 #else
     ScopedDenormalFlush() = default;
 #endif
@@ -26,5 +49,7 @@ public:
 private:
 #if defined(TW3_AU_HAS_MXCSR)
     unsigned mSaved;
+#elif defined(TW3_AU_HAS_FPCR)
+    uint64_t mSaved;
 #endif
 };

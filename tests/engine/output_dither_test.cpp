@@ -56,13 +56,19 @@ TEST(DitherNoise, TheConstantHasTheBitsOfEachPrecision) {
     std::memcpy(&doubleBits, &kNoiseDouble, sizeof doubleBits);
     EXPECT_EQ(doubleBits, 0x36E95AE4E6CDEE19u);
 
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &kNoiseExtended, 10);
-    uint64_t significand;
-    std::memcpy(&significand, bytes, 8);
-    const unsigned exponent = bytes[8] | (static_cast<unsigned>(bytes[9]) << 8);
-    EXPECT_EQ(significand, 0xCAD727366F70C47Du);
-    EXPECT_EQ(exponent, 0x3F6Eu);  // sign bit clear
+    // Where long double is another format, the extended value lives in the software form only.
+    if constexpr (kLongDoubleIsX87Extended) {
+        unsigned char bytes[sizeof(long double)] = {};
+        std::memcpy(bytes, &kNoiseExtended, 10);
+        uint64_t significand;
+        std::memcpy(&significand, bytes, 8);
+        const unsigned exponent = bytes[8] | (static_cast<unsigned>(bytes[9]) << 8);
+        EXPECT_EQ(significand, 0xCAD727366F70C47Du);
+        EXPECT_EQ(exponent, 0x3F6Eu);  // sign bit clear
+    }
+    EXPECT_FALSE(kNoiseSoftwareExtended.negative);
+    EXPECT_EQ(kNoiseSoftwareExtended.significand, 0xCAD727366F70C47Du);
+    EXPECT_EQ(kNoiseSoftwareExtended.exponent + 63 + 16383, 0x3F6E);
 }
 
 template <typename Noise>

@@ -5,8 +5,8 @@
 // with the three faults unmasked, where one raised would end the test program.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "tests/fpflags/flag_cases.h"
@@ -53,12 +53,23 @@ int faultsOfSession(const FrontEnd& frontEnd, double sampleRate, Watch watch, St
     return raised;
 }
 
-using Param = std::tuple<std::size_t, Watch>;
+// One front end under one way of watching; named for the test listing.
+struct Param {
+    std::size_t frontEnd;
+    Watch watch;
+
+    std::string name() const {
+        return frontEnds()[frontEnd].name +
+               (watch == Watch::flags ? "_FlagsStayClear" : "_NothingTraps");
+    }
+};
+
+void PrintTo(const Param& param, std::ostream* out) { *out << param.name(); }
 
 class FaultFree : public testing::TestWithParam<Param> {
 protected:
-    const FrontEnd& frontEnd() const { return frontEnds()[std::get<0>(GetParam())]; }
-    Watch watch() const { return std::get<1>(GetParam()); }
+    const FrontEnd& frontEnd() const { return frontEnds()[GetParam().frontEnd]; }
+    Watch watch() const { return GetParam().watch; }
 
     // Runs one session and records what went wrong with it, named after `what`.
     template <typename Steer>
@@ -112,21 +123,18 @@ TEST_P(FaultFree, HostValuesOutsideTheRanges) {
     }
 }
 
-std::string paramName(const testing::TestParamInfo<Param>& info) {
-    const char* watch = std::get<1>(info.param) == Watch::flags ? "FlagsStayClear" : "NothingTraps";
-    return frontEnds()[std::get<0>(info.param)].name + "_" + watch;
+std::vector<Param> params() {
+    std::vector<Param> all;
+    for (std::size_t i = 0; i < frontEnds().size(); ++i) {
+        all.push_back({i, Watch::flags});
+        all.push_back({i, Watch::traps});
+    }
+    return all;
 }
 
-std::vector<std::size_t> frontEndIndices() {
-    std::vector<std::size_t> indices;
-    for (std::size_t i = 0; i < frontEnds().size(); ++i) indices.push_back(i);
-    return indices;
-}
+std::string paramName(const testing::TestParamInfo<Param>& entry) { return entry.param.name(); }
 
-INSTANTIATE_TEST_SUITE_P(FrontEnds, FaultFree,
-                         testing::Combine(testing::ValuesIn(frontEndIndices()),
-                                          testing::Values(Watch::flags, Watch::traps)),
-                         paramName);
+INSTANTIATE_TEST_SUITE_P(FrontEnds, FaultFree, testing::ValuesIn(params()), paramName);
 
 // The checks themselves must see a fault: a flag raised by 0 / 0, the masks really cleared while
 // trapping and restored after, and (where death tests run) the trap itself.
@@ -146,7 +154,7 @@ TEST(FaultChecks, SeeARaisedFlagAndUnmaskTheFaults) {
     EXPECT_FALSE(faultsTrap());
 }
 
-#if GTEST_HAS_DEATH_TEST && !defined(_WIN32)
+#if GTEST_HAS_DEATH_TEST
 TEST(FaultChecks, AFaultTrapsWhileUnmasked) {
     const std::string what = "the deliberate 0 / 0";
     EXPECT_DEATH(

@@ -5,8 +5,12 @@ namespace tw3::test {
 const std::vector<FrontEnd>& frontEnds() {
     static const std::vector<FrontEnd> all = {
         vstFrontEnd(),
+        vst3FrontEnd(),
 #if defined(TW3_FPFLAGS_AU)
         auFrontEnd(),
+#endif
+#if defined(TW3_FPFLAGS_LV2)
+        lv2FrontEnd(),
 #endif
     };
     return all;

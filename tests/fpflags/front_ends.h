@@ -44,5 +44,7 @@ void sendSettings(Session& session, const FrontEnd& frontEnd, const ClockSetting
 // Each front end's entry.
 FrontEnd vstFrontEnd();
 FrontEnd auFrontEnd();
+FrontEnd lv2FrontEnd();
+FrontEnd vst3FrontEnd();
 
 }  // namespace tw3::test

@@ -11,10 +11,12 @@
 
 #include "engine/parameters.h"
 #include "lv2/count_labels.h"
-#include "tests/lv2/case_name.h"
-#include "tests/lv2/lv2_host.h"
+#include "lv2_harness/lv2_host.h"
+#include "test_support/case_name.h"
 
 namespace tw3::lv2test {
+
+using namespace tw3::lv2host;
 namespace {
 
 constexpr const char* kUnits = "http://lv2plug.in/ns/extensions/units#";
@@ -151,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(EachParameter, Lv2ControlPort,
                                            controlCase(ParameterId::tuple),
                                            controlCase(ParameterId::triplet),
                                            controlCase(ParameterId::flavor)),
-                         CaseName());
+                         test::CaseNames());
 
 std::map<int, std::string> countScalePoints() {
     std::map<int, std::string> points;

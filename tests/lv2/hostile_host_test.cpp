@@ -6,12 +6,14 @@
 #include <limits>
 #include <vector>
 
-#include "tests/lv2/case_name.h"
-#include "tests/lv2/lv2_host.h"
+#include "lv2_harness/lv2_host.h"
+#include "reliability/sample_checks.h"
+#include "test_support/case_name.h"
 #include "tests/lv2/render_cases.h"
-#include "tests/reliability/sample_checks.h"
 
 namespace tw3::lv2test {
+
+using namespace tw3::lv2host;
 namespace {
 
 using tw3::reliability::firstBadSample;
@@ -75,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"SubnormalValues",
                      {kTiny, kTiny, kTiny, kTiny, kTiny},
                      settings(40, 0, double{kTiny}, true, double{kTiny})}),
-    CaseName());
+    test::CaseNames());
 
 TEST(Lv2HostileHost, AnUnconnectedControlPlaysItsDefault) {
     Rig rig(48000.0, kBlock);
@@ -160,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), 44100.0},
                       RateCase{"Infinite", std::numeric_limits<double>::infinity(), 1e7},
                       RateCase{"TooHigh", 1e12, 1e7}),
-    CaseName());
+    test::CaseNames());
 
 // Hosts must activate before running; one that does not still hears the clock as instantiated.
 TEST(Lv2HostileHost, RunWithoutActivationPlaysTheClockResetAtInstantiation) {

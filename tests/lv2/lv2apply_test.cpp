@@ -6,16 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/block_plan.h"
 #include "engine/click_voice.h"
 #include "engine/clock_state.h"
-#include "tests/lv2/lv2_host.h"
+#include "lv2_harness/lv2_host.h"
 #include "tests/lv2/tool_support.h"
 
 namespace tw3::lv2test {
+
+using namespace tw3::lv2host;
 namespace {
 
 constexpr int kRate = 48000;
@@ -120,6 +123,9 @@ TEST(Lv2Apply, RendersClicksOnThePredictedPulseGrid) {
         if (onset < kFrames) predicted.push_back(onset);
     }
     ASSERT_EQ(predicted.size(), 8u);  // the reset's pulse and seven more in four seconds
+    std::printf("click onsets:");
+    for (const int onset : clickOnsets(left)) std::printf(" %d", onset);
+    std::printf("\n");
     EXPECT_EQ(clickOnsets(left), predicted);
     EXPECT_EQ(clickOnsets(right), predicted);
 

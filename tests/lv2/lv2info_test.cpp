@@ -12,10 +12,12 @@
 
 #include "engine/parameters.h"
 #include "lv2/count_labels.h"
-#include "tests/lv2/lv2_host.h"
+#include "lv2_harness/lv2_host.h"
 #include "tests/lv2/tool_support.h"
 
 namespace tw3::lv2test {
+
+using namespace tw3::lv2host;
 namespace {
 
 struct ListedPort {

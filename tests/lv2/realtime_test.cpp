@@ -8,12 +8,14 @@
 #include <limits>
 #include <vector>
 
-#include "tests/lv2/lv2_host.h"
-#include "tests/reliability/realtime_counters.h"
-#include "tests/reliability/sample_checks.h"
-#include "tests/reliability/settings_walk.h"
+#include "lv2_harness/lv2_host.h"
+#include "reliability/realtime_counters.h"
+#include "reliability/sample_checks.h"
+#include "reliability/settings_walk.h"
 
 namespace tw3::lv2test {
+
+using namespace tw3::lv2host;
 namespace {
 
 using tw3::realtime::CountingScope;
@@ -59,9 +61,9 @@ TEST(Lv2Realtime, RunsAndConnectionsAtChangingControlsTouchNoHeapAndNoLock) {
         std::vector<float> spare(kMaxBlock);
         int badBlock = -1;
         Counts counts;
+        rig.activate();  // on the host's main thread; the first run after it is counted
         {
             CountingScope scope;
-            rig.activate();  // the first run after an activation is counted too
             for (int block = 0; block < 2000 && badBlock < 0; ++block) {
                 rig.control(ParameterId::tempo) = controlValue(walk, ParameterId::tempo);
                 for (const ParameterId id : kParameterIds) {
@@ -76,9 +78,9 @@ TEST(Lv2Realtime, RunsAndConnectionsAtChangingControlsTouchNoHeapAndNoLock) {
                 rig.run(frames);
                 if (firstBadSample(rig.left(), frames)) badBlock = block;
             }
-            rig.deactivate();
             counts = scope.counts();
         }
+        rig.deactivate();
         EXPECT_EQ(badBlock, -1) << rate << " Hz";
         EXPECT_EQ(counts, Counts{}) << rate << " Hz";
     }

@@ -11,9 +11,11 @@
 
 #include "engine/clock_settings.h"
 #include "engine/parameters.h"
-#include "tests/lv2/lv2_host.h"
+#include "lv2_harness/lv2_host.h"
 
 namespace tw3::lv2test {
+
+using namespace tw3::lv2host;
 
 using PortValues = std::array<float, kParameterCount>;  // Tempo, Count, Tuple, Triplet, Flavor
 

@@ -6,11 +6,13 @@
 #include <limits>
 #include <vector>
 
-#include "tests/lv2/case_name.h"
-#include "tests/lv2/lv2_host.h"
+#include "lv2_harness/lv2_host.h"
+#include "test_support/case_name.h"
 #include "tests/lv2/render_cases.h"
 
 namespace tw3::lv2test {
+
+using namespace tw3::lv2host;
 namespace {
 
 constexpr uint32_t kMaxBlock = 4096;
@@ -96,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(SampleRates, Lv2Render,
                                            RateCase{48000.0, "At48000Hz"},
                                            RateCase{96000.0, "At96000Hz"},
                                            RateCase{192000.0, "At192000Hz"}),
-                         CaseName());
+                         test::CaseNames());
 
 // The clock plays by frames, not by calls: one frame per run (as lv2apply calls it), host-sized
 // blocks and the largest block give the same samples.

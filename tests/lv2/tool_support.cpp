@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/lv2/lv2_host.h"
+#include "lv2_harness/lv2_host.h"
 
 namespace tw3::lv2test {
+
+using namespace tw3::lv2host;
 
 ScratchFolder::ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tw3-lv2-XXXXXX").string();

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include <AudioToolbox/AudioUnit.h>
+#include "reliability/sample_checks.h"
+#include "reliability/settings_walk.h"
 #include "tests/reliability/au_rig.h"
-#include "tests/reliability/sample_checks.h"
-#include "tests/reliability/settings_walk.h"
 
 namespace {
 

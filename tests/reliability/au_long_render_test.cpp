@@ -12,10 +12,10 @@
 
 #include "ScopedDenormalFlush.h"
 #include "engine/clock_engine.h"
+#include "reliability/long_render_cases.h"
+#include "reliability/pulse_grid_check.h"
+#include "reliability/sample_checks.h"
 #include "tests/reliability/au_rig.h"
-#include "tests/reliability/long_render_cases.h"
-#include "tests/reliability/pulse_grid_check.h"
-#include "tests/reliability/sample_checks.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <limits>
 
+#include "reliability/realtime_counters.h"
+#include "reliability/sample_checks.h"
+#include "reliability/settings_walk.h"
 #include "tests/reliability/au_rig.h"
-#include "tests/reliability/realtime_counters.h"
-#include "tests/reliability/sample_checks.h"
-#include "tests/reliability/settings_walk.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/reliability/sample_checks.h"
-#include "tests/reliability/settings_walk.h"
+#include "engine/parameters.h"
+#include "reliability/sample_checks.h"
+#include "reliability/settings_walk.h"
 #include "vst_harness/instance.h"
 
 namespace {
@@ -27,7 +28,7 @@ void editParameters(const RequiredInstance& vst, const std::atomic<bool>& done, 
     SettingsWalk walk(seed);
     std::array<char, kVstMaxParamStrLen + 1> text{};
     while (!done.load(std::memory_order_acquire)) {
-        const auto index = static_cast<VstInt32>(walk.below(5));
+        const auto index = static_cast<VstInt32>(walk.below(tw3::kParameterCount));
         vst.setParameter(index, static_cast<float>(walk.below(1001)) / 1000.0f);
         (void)vst.getParameter(index);
         vst.dispatch(effGetParamDisplay, index, 0, text.data());

@@ -9,9 +9,10 @@
 #include <limits>
 #include <vector>
 
-#include "tests/reliability/realtime_counters.h"
-#include "tests/reliability/sample_checks.h"
-#include "tests/reliability/settings_walk.h"
+#include "engine/parameters.h"
+#include "reliability/realtime_counters.h"
+#include "reliability/sample_checks.h"
+#include "reliability/settings_walk.h"
 #include "vst_harness/instance.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(VstRealtime, ProcessCallsAtChangingParametersTouchNoHeapAndNoLock) {
             for (int block = 0; block < 2000 && badBlock < 0; ++block) {
                 // Automation: every block changes the tempo (a new tone search) and a few more.
                 vst.setParameter(0, automationValue(walk));
-                for (VstInt32 i = 1; i < 5; ++i) {
+                for (VstInt32 i = 1; i < static_cast<VstInt32>(tw3::kParameterCount); ++i) {
                     if (walk.below(3) == 0) vst.setParameter(i, automationValue(walk));
                 }
                 const VstInt32 frames = kBlockSizes[walk.below(kBlockSizes.size())];

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "test_support/case_name.h"
 #include "tools/display_search.h"
 #include "tools/hosted_effect.h"
 #include "tools/plugin_library.h"
@@ -18,6 +19,9 @@ struct Wanted {
 };
 
 void PrintTo(const Wanted& w, std::ostream* out) { *out << w.parameter << ' ' << w.value; }
+
+// "Flavor_0p7": the parameter and the value wanted.
+std::string caseNameOf(const Wanted& w) { return tw3::test::caseName(w.parameter, w.value); }
 
 class DisplaySearch : public testing::TestWithParam<Wanted> {
 protected:
@@ -54,10 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Wanted{"Triplet", 1, "1"}, Wanted{"Triplet", 0, ""},
                     Wanted{"Flavor", 0.7, "0.700000"}, Wanted{"Flavor", 0.123456, "0.123456"},
                     Wanted{"Flavor", 1, "1.000000"}, Wanted{"Flavor", 0, "0.000000"}),
-    [](const testing::TestParamInfo<Wanted>& test) {
-        std::string name = std::string(test.param.parameter) + std::to_string(test.index);
-        return name;
-    });
+    tw3::test::CaseNames());
 
 TEST_F(DisplaySearch, TakesTheEndsOfTheRangeExactly) {
     // Triplet off must be 0 itself: the plug-in switches the feel on well below where its

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "test_host.h"
+#include "test_support/case_name.h"
 
 namespace tw3::vsttest {
 namespace {
+
+using test::CaseNames;
 
 TEST(Entry, LoadsAndExportsOneFunctionUnderBothNames) {
     ASSERT_TRUE(pluginLibrary().isOpen()) << pluginPath() << ": " << pluginLibrary().loadError();
@@ -75,6 +78,7 @@ TEST(Entry, InstancesAreIndependent) {
 }
 
 struct IdentityCase {
+    const char* name;
     VstInt32 opcode;
     std::size_t limit;
     const char* text;
@@ -90,11 +94,13 @@ TEST_P(Identity, AnswersTrueAndWritesItsTextWithinTheLimit) {
 }
 
 // The host buffers of these three are larger than this one, so the test looks at the first 65.
-INSTANTIATE_TEST_SUITE_P(Texts, Identity,
-                         testing::Values(IdentityCase{effGetEffectName, 32, "Tockwhirl3"},
-                                         IdentityCase{effGetVendorString, 64, "larkwisper"},
-                                         IdentityCase{effGetProductString, 64,
-                                                      "larkwisper Tockwhirl3"}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Identity,
+    testing::Values(IdentityCase{"EffectName", effGetEffectName, 32, "Tockwhirl3"},
+                    IdentityCase{"VendorString", effGetVendorString, 64, "larkwisper"},
+                    IdentityCase{"ProductString", effGetProductString, 64,
+                                 "larkwisper Tockwhirl3"}),
+    CaseNames());
 
 TEST(Entry, VendorVersionAndCategory) {
     Effect effect;
@@ -104,6 +110,7 @@ TEST(Entry, VendorVersionAndCategory) {
 }
 
 struct CanDoCase {
+    const char* name;
     const char* text;
     VstIntPtr answer;
 };
@@ -118,11 +125,17 @@ TEST_P(CanDo, AnswersOneOrMinusOneNeverZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CanDo,
-    testing::Values(CanDoCase{"plugAsChannelInsert", 1}, CanDoCase{"plugAsSend", 1},
-                    CanDoCase{"x2in2out", 1}, CanDoCase{"PlugAsSend", -1}, CanDoCase{"", -1},
-                    CanDoCase{"receiveVstMidiEvent", -1}, CanDoCase{"plugAsSend ", -1},
-                    CanDoCase{"plugAsSen", -1}, CanDoCase{"X2in2out", -1},
-                    CanDoCase{"receiveVstTimeInfo", -1}, CanDoCase{"bypass", -1}));
+    testing::Values(CanDoCase{"plugAsChannelInsert", "plugAsChannelInsert", 1},
+                    CanDoCase{"plugAsSend", "plugAsSend", 1}, CanDoCase{"x2in2out", "x2in2out", 1},
+                    CanDoCase{"PlugAsSendCapitalised", "PlugAsSend", -1},
+                    CanDoCase{"EmptyText", "", -1},
+                    CanDoCase{"receiveVstMidiEvent", "receiveVstMidiEvent", -1},
+                    CanDoCase{"plugAsSendWithTrailingSpace", "plugAsSend ", -1},
+                    CanDoCase{"plugAsSenCutShort", "plugAsSen", -1},
+                    CanDoCase{"X2in2outCapitalised", "X2in2out", -1},
+                    CanDoCase{"receiveVstTimeInfo", "receiveVstTimeInfo", -1},
+                    CanDoCase{"bypass", "bypass", -1}),
+    CaseNames());
 
 TEST(Entry, CanDoWithoutTextIsNo) {
     Effect effect;

@@ -9,10 +9,15 @@
 #include <limits>
 #include <thread>
 
+#include "engine/parameters.h"
 #include "test_host.h"
+#include "test_support/case_name.h"
 
 namespace tw3::vsttest {
 namespace {
+
+using test::CaseNames;
+using test::namePart;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -56,6 +61,11 @@ void PrintTo(const DisplayCase& c, std::ostream* os) {
     *os << "parameter " << c.index << " = " << c.value;
 }
 
+// "Count_0p4": the parameter's name and the value set.
+std::string caseNameOf(const DisplayCase& c) {
+    return test::caseName(declarationOf(*parameterAt(c.index)).name, c.value);
+}
+
 class Display : public testing::TestWithParam<DisplayCase> {};
 
 TEST_P(Display, ShowsWhatTheValueMeans) {
@@ -78,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayCase{3, 0.6f, "1", ""}, DisplayCase{3, 1.0f, "1", ""},
                     DisplayCase{4, 1.0f, "1.000000", ""}, DisplayCase{4, 0.0f, "0.000000", ""},
                     DisplayCase{4, 0.7f, "0.699999", ""},
-                    DisplayCase{4, 0.123456789f, "0.123456", ""}));
+                    DisplayCase{4, 0.123456789f, "0.123456", ""}),
+    CaseNames());
 
 // What a host stores stays stored, but the display, like the engine, uses the value brought into
 // 0..1, and a value that is not a number counts as the initial one.
@@ -91,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayCase{2, 7.0f, "16", "th note"}, DisplayCase{2, kNaN, "3", "th note"},
                     DisplayCase{3, -kInf, "", ""}, DisplayCase{3, 5.0f, "1", ""},
                     DisplayCase{4, 3.0f, "1.000000", ""}, DisplayCase{4, -kInf, "0.000000", ""},
-                    DisplayCase{4, kNaN, "0.500000", ""}));
+                    DisplayCase{4, kNaN, "0.500000", ""}),
+    CaseNames());
 
 TEST(Parameters, CountLabelIsThePulsesPerBarOfEveryCountIndex) {
     const char* const labels[33] = {"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",
@@ -141,11 +153,15 @@ TEST_P(OutsideIndex, ChangesNothingAndWritesNoByte) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Indices, OutsideIndex, testing::Values(5, -1, 6, 1000, INT32_MIN));
+INSTANTIATE_TEST_SUITE_P(Indices, OutsideIndex, testing::Values(5, -1, 6, 1000, INT32_MIN),
+                         [](const testing::TestParamInfo<VstInt32>& entry) {
+                             return "Index" + namePart(entry.param);
+                         });
 
 // The settings the engine must play for a set of stored values: one conversion for display and
 // engine, and held-back values for whatever lies outside 0..1.
 struct SoundCase {
+    const char* name;
     float a, b, c, d, e;
     tw3::ClockSettings plays;
 };
@@ -181,19 +197,24 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, Sound,
     testing::Values(
         // The triplet feel switches on above D = 0.2513, the display only from 0.5025 on.
-        SoundCase{1.0f, 0.2f, 0.2f, 0.25f, 0.5f, settings(240, 6, 3.0, false, 0.5)},
-        SoundCase{1.0f, 0.2f, 0.2f, 0.26f, 0.5f, settings(240, 6, 3.0, true, 0.5)},
-        SoundCase{1.0f, 0.2f, 0.2f, 0.5f, 0.5f, settings(240, 6, 3.0, true, 0.5)},
-        SoundCase{1.0f, 0.2f, 0.2f, 0.6f, 0.5f, settings(240, 6, 3.0, true, 0.5)},
-        SoundCase{0.5f, 0.5f, 0.5f, 0.0f, 0.123456789f,
+        SoundCase{"TripletBelowItsSwitch", 1.0f, 0.2f, 0.2f, 0.25f, 0.5f,
+                  settings(240, 6, 3.0, false, 0.5)},
+        SoundCase{"TripletJustAboveItsSwitch", 1.0f, 0.2f, 0.2f, 0.26f, 0.5f,
+                  settings(240, 6, 3.0, true, 0.5)},
+        SoundCase{"TripletHalf", 1.0f, 0.2f, 0.2f, 0.5f, 0.5f, settings(240, 6, 3.0, true, 0.5)},
+        SoundCase{"TripletShown", 1.0f, 0.2f, 0.2f, 0.6f, 0.5f, settings(240, 6, 3.0, true, 0.5)},
+        SoundCase{"Middle", 0.5f, 0.5f, 0.5f, 0.0f, 0.123456789f,
                   settings(140, 16, 8.0, false, static_cast<double>(0.123456789f))},
-        SoundCase{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, settings(40, 0, 0.0, false, 0.0)},
-        SoundCase{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, settings(240, 32, 16.0, true, 1.0)},
+        SoundCase{"AllZero", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, settings(40, 0, 0.0, false, 0.0)},
+        SoundCase{"AllOne", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, settings(240, 32, 16.0, true, 1.0)},
         // Outside 0..1: clamped; not a number: the value after construction.
-        SoundCase{5.0f, 2.0f, -1.0f, 9.0f, -3.0f, settings(240, 32, 0.0, true, 0.0)},
-        SoundCase{-kInf, kInf, kInf, -kInf, kInf, settings(40, 32, 16.0, false, 1.0)},
-        SoundCase{kNaN, kNaN, kNaN, kNaN, kNaN, settings(80, 6, 3.0, false, 0.5)},
-        SoundCase{1e30f, -1e30f, 1.0000001f, 0.3f, kNaN, settings(240, 0, 16.0, true, 0.5)}));
+        SoundCase{"OutsideRange", 5.0f, 2.0f, -1.0f, 9.0f, -3.0f,
+                  settings(240, 32, 0.0, true, 0.0)},
+        SoundCase{"Infinities", -kInf, kInf, kInf, -kInf, kInf, settings(40, 32, 16.0, false, 1.0)},
+        SoundCase{"NotANumber", kNaN, kNaN, kNaN, kNaN, kNaN, settings(80, 6, 3.0, false, 0.5)},
+        SoundCase{"MixedOutliers", 1e30f, -1e30f, 1.0000001f, 0.3f, kNaN,
+                  settings(240, 0, 16.0, true, 0.5)}),
+    CaseNames());
 
 TEST(Parameters, ChangesTakeEffectAtTheNextBlockWithoutARestart) {
     // The same changes between blocks of the plug-in and of a direct engine run: the click track

@@ -13,10 +13,14 @@
 #include "engine/block_plan.h"
 #include "engine/click_voice.h"
 #include "engine/clock_limits.h"
+#include "engine/parameters.h"
 #include "test_host.h"
+#include "test_support/case_name.h"
 
 namespace tw3::vsttest {
 namespace {
+
+using test::namePart;
 
 // A single-precision sample carries the click rounded to float; where the click rounds to 0 the
 // channel's own noise remains, far below any audible level. A click within the noise's reach of
@@ -173,7 +177,10 @@ TEST_P(EmptyBlock, WritesNothingAndLeavesTheClockWhereItIs) {
     EXPECT_EQ(effect.renderDouble(50000), reference.render(initialSettings(), 44100.0, 50000));
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameCounts, EmptyBlock, testing::Values(0, -1, -512, INT_MIN));
+INSTANTIATE_TEST_SUITE_P(FrameCounts, EmptyBlock, testing::Values(0, -1, -512, INT_MIN),
+                         [](const testing::TestParamInfo<VstInt32>& entry) {
+                             return "Frames" + namePart(entry.param);
+                         });
 
 TEST(Sound, WritesExactlyTheBlocksFrames) {
     constexpr float kMark = 12345.0f;
@@ -276,7 +283,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RateCase{std::numeric_limits<float>::infinity(),
                              tw3::usableSampleRate(std::numeric_limits<double>::infinity())},
                     RateCase{std::numeric_limits<float>::quiet_NaN(),
-                             tw3::usableSampleRate(std::numeric_limits<double>::quiet_NaN())}));
+                             tw3::usableSampleRate(std::numeric_limits<double>::quiet_NaN())}),
+    [](const testing::TestParamInfo<RateCase>& entry) {
+        return "Host" + namePart(entry.param.hostRate);
+    });
 
 TEST(Sound, SuspendResumeRateAndBlockSizeLeaveTheTrackRunning) {
     Effect effect;

@@ -2,7 +2,7 @@
 
 // A host's byte stream, through which states are saved and restored.
 
-#include "vst3/sdk/funknown.h"
+#include "funknown.h"
 
 namespace Steinberg {
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "vst3/sdk/funknown.h"
+#include "funknown.h"
 
 namespace Steinberg {
 
@@ -115,11 +115,12 @@ protected:
 
 // The module's entries: the factory on every platform; on Linux ModuleEntry (with the handle the
 // module was opened with) and ModuleExit around it, on Windows the optional InitDll and ExitDll.
-using GetFactoryProc = IPluginFactory*(PLUGIN_API*)();
-using ModuleEntryFunc = bool (*)(void* sharedLibraryHandle);
-using ModuleExitFunc = bool (*)();
-using InitModuleFunc = bool (*)();
-using ExitModuleFunc = bool (*)();
+// They never throw, and are declared so on both sides.
+using GetFactoryProc = IPluginFactory*(PLUGIN_API*)() noexcept;
+using ModuleEntryFunc = bool (*)(void* sharedLibraryHandle) noexcept;
+using ModuleExitFunc = bool (*)() noexcept;
+using InitModuleFunc = bool (*)() noexcept;
+using ExitModuleFunc = bool (*)() noexcept;
 
 // Default packing everywhere: the same layout on every target.
 // The same interface ID in both byte orders.

@@ -2,8 +2,8 @@
 
 // The audio side: bus arrangements, the processing set-up and the process call with its data.
 
-#include "vst3/sdk/ivstparameterchanges.h"
-#include "vst3/sdk/vsttypes.h"
+#include "ivstparameterchanges.h"
+#include "vsttypes.h"
 
 namespace Steinberg::Vst {
 

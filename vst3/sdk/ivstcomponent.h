@@ -2,9 +2,9 @@
 
 // The processing side of a plug-in as the host manages it: buses, activation and its state.
 
-#include "vst3/sdk/ibstream.h"
-#include "vst3/sdk/ipluginbase.h"
-#include "vst3/sdk/vsttypes.h"
+#include "ibstream.h"
+#include "ipluginbase.h"
+#include "vsttypes.h"
 
 namespace Steinberg::Vst {
 

@@ -2,9 +2,9 @@
 
 // The controller side: parameter descriptions, values and texts, and the host's handler for edits.
 
-#include "vst3/sdk/ibstream.h"
-#include "vst3/sdk/ipluginbase.h"
-#include "vst3/sdk/vsttypes.h"
+#include "ibstream.h"
+#include "ipluginbase.h"
+#include "vsttypes.h"
 
 namespace Steinberg {
 

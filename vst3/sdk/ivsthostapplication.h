@@ -2,7 +2,7 @@
 
 // The context a host passes to initialize(): who the host is.
 
-#include "vst3/sdk/vsttypes.h"
+#include "vsttypes.h"
 
 namespace Steinberg::Vst {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "vst3/sdk/funknown.h"
+#include "funknown.h"
 
 namespace Steinberg {
 

@@ -19,19 +19,21 @@ constexpr uint32_t xorshift32(uint32_t x) {
 
 // Advances both noise generators by one frame. The right one skips a value whenever the two lie
 // within a quarter of the 32-bit circle of each other, so the channels never drift into step.
-constexpr void advanceDither(ClockState& state) {
+constexpr void advanceDither(uint32_t& ditherL, uint32_t& ditherR) {
     constexpr uint32_t kQuarterCircle = 0x40000000u;
-    const uint32_t left = xorshift32(state.ditherL);
-    const uint32_t right = xorshift32(state.ditherR);
+    const uint32_t left = xorshift32(ditherL);
+    const uint32_t right = xorshift32(ditherR);
     // left - right < Q or right - left < Q, as one unsigned range test: the difference lies
     // within Q - 1 of zero on the circle.
     const bool close = (left - right) + (kQuarterCircle - 1u) < 2u * kQuarterCircle - 1u;
     // Half of all frames take the extra step, at random: a mask select, which compilers cannot
     // turn back into a branch, keeps the block loop free of mispredictions.
     const uint32_t takeSkipped = 0u - static_cast<uint32_t>(close);
-    state.ditherL = left;
-    state.ditherR = right ^ ((xorshift32(right) ^ right) & takeSkipped);
+    ditherL = left;
+    ditherR = right ^ ((xorshift32(right) ^ right) & takeSkipped);
 }
+
+constexpr void advanceDither(ClockState& state) { advanceDither(state.ditherL, state.ditherR); }
 
 // Renders `frames` frames into the two channels. In single precision each channel adds its own
 // noise, scaled to the click sample's exponent, before rounding to float; in double precision

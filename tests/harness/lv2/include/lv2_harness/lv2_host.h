@@ -15,7 +15,7 @@
 #include "engine/natural_parameters.h"
 #include "engine/parameters.h"
 
-namespace tw3::lv2test {
+namespace tw3::lv2host {
 
 // The bundle folder: $TW3_LV2_BUNDLE when set, else the one the build made.
 std::string bundlePath();
@@ -106,4 +106,4 @@ private:
     std::vector<float> left, right;
 };
 
-}  // namespace tw3::lv2test
+}  // namespace tw3::lv2host

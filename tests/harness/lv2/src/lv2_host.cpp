@@ -1,9 +1,13 @@
-#include "tests/lv2/lv2_host.h"
+#include "lv2_harness/lv2_host.h"
+
+#include "test_support/built_plugin.h"
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace tw3::lv2test {
+namespace tw3::lv2host {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
@@ -27,6 +31,7 @@ struct LoadedWorld {
         plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
         lilv_node_free(uri);
         if (plugin == nullptr) fail("no plug-in " TW3_LV2_PLUGIN_URI " in " + path);
+        keepBinaryLoaded();
         ports.inputLeft = portIndex("in_left");
         ports.inputRight = portIndex("in_right");
         ports.outputLeft = portIndex("out_left");
@@ -35,6 +40,17 @@ struct LoadedWorld {
             ports.controls[indexOf(id)] = portIndex(symbolOf(id));
     }
     ~LoadedWorld() { lilv_world_free(world); }
+
+    // lilv opens the binary for each instance and closes it with the last one. The process keeps
+    // it loaded from the first instance on, as hosts keep their plug-ins, so that what refers to
+    // the binary's code and data (a fuzzer's coverage counters) stays valid between instances.
+    void keepBinaryLoaded() const {
+        char* file =
+            lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_library_uri(plugin)), nullptr);
+        if (file == nullptr || dlopen(file, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) == nullptr)
+            fail(std::string("cannot open the plug-in's binary: ") + dlerror());
+        lilv_free(file);
+    }
 
     uint32_t portIndex(const char* symbol) const {
         LilvNode* node = lilv_new_string(world, symbol);
@@ -53,8 +69,7 @@ LoadedWorld& loaded() {
 }  // namespace
 
 std::string bundlePath() {
-    const char* path = std::getenv("TW3_LV2_BUNDLE");
-    return path != nullptr && path[0] != '\0' ? path : TW3_LV2_BUNDLE_DIR;
+    return test::builtPluginPath(TW3_LV2_BUNDLE_DIR, TW3_LV2_BUNDLE_DIR_ENV);
 }
 
 LilvWorld* world() { return loaded().world; }
@@ -114,4 +129,4 @@ void ReferenceClock::render(const ClockSettings& settings, uint32_t frames, Ster
     out.append(left.data(), right.data(), frames);
 }
 
-}  // namespace tw3::lv2test
+}  // namespace tw3::lv2host

@@ -1,0 +1,95 @@
+// The cost the VST 3 front end adds to the engine: process() called through the built module's
+// IAudioProcessor, against the engine rendering the same frames directly, at 64- and 512-frame
+// blocks in both sample sizes. The host passes its parameter changes as Ardour does: an empty
+// list in every block, or (the "automated" runs) one point at the block's start for one
+// parameter, which the plug-in applies before the block. Runs interleave and repeat; the ratios
+// at the end are taken from the fastest repetition of each, the medians printed beside them.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/clock_engine.h"
+#include "engine/normalised_parameters.h"
+#include "ratio_reporter.h"
+#include "vst3_harness/vst3_host.h"
+
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using tw3::vst3host::ParameterChanges;
+using tw3::vst3host::Plugin;
+using tw3::vst3host::StereoBlock;
+
+constexpr double kRate = 44100.0;
+
+template <typename Sample>
+void engineRender(benchmark::State& run) {
+    const auto frames = static_cast<uint32_t>(run.range(0));
+    std::vector<Sample> left(frames), right(frames);
+    tw3::ClockState state;
+    tw3::resetClockState(state);
+    const tw3::ClockSettings settings = tw3::clockSettingsFromNormalised(tw3::normalisedInitials());
+    for (auto _ : run) {
+        const tw3::BlockPlan plan = tw3::planBlock(state, settings, kRate);
+        tw3::renderClockBlock(state, plan, left.data(), right.data(), frames);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        benchmark::ClobberMemory();
+    }
+    run.SetItemsProcessed(run.iterations() * run.range(0));
+}
+
+template <typename Sample>
+void pluginProcess(benchmark::State& run, bool automated) {
+    const auto frames = static_cast<int32>(run.range(0));
+    Plugin plugin;
+    if (!plugin.valid()) {
+        run.SkipWithError("the module made no instance");
+        return;
+    }
+    plugin.start(kRate, frames, sizeof(Sample) == sizeof(float) ? kSample32 : kSample64);
+    StereoBlock<Sample> block(frames);
+    ParameterChanges changes;
+    // The value the tempo holds already: the point costs its reading, not a new tone search.
+    if (automated) changes.add(0, 0, static_cast<double>(0.2f));
+    for (auto _ : run) {
+        plugin.process(block, frames, &changes);
+        benchmark::DoNotOptimize(block.left());
+        benchmark::DoNotOptimize(block.right());
+        benchmark::ClobberMemory();
+    }
+    run.SetItemsProcessed(run.iterations() * run.range(0));
+}
+
+void engineFloat(benchmark::State& run) { engineRender<float>(run); }
+void engineDouble(benchmark::State& run) { engineRender<double>(run); }
+void process32(benchmark::State& run) { pluginProcess<float>(run, false); }
+void process64(benchmark::State& run) { pluginProcess<double>(run, false); }
+void process32Automated(benchmark::State& run) { pluginProcess<float>(run, true); }
+void process64Automated(benchmark::State& run) { pluginProcess<double>(run, true); }
+
+BENCHMARK(engineFloat)->Arg(64)->Arg(512);
+BENCHMARK(process32)->Arg(64)->Arg(512);
+BENCHMARK(process32Automated)->Arg(64);
+BENCHMARK(engineDouble)->Arg(64)->Arg(512);
+BENCHMARK(process64)->Arg(64)->Arg(512);
+BENCHMARK(process64Automated)->Arg(64);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tw3::bench::runWithRatios(argc, argv, [](const tw3::bench::RatioReporter& r) {
+        std::printf("\nVST 3 front-end overhead (process() / engine render of the same frames):\n");
+        r.printRatio("process, 32-bit, 64 frames", "process32/64", "engineFloat/64", 1.03);
+        r.printRatio("process, 32-bit, 512 frames", "process32/512", "engineFloat/512");
+        r.printRatio("process, 32-bit, 64 frames, a point per block", "process32Automated/64",
+                     "engineFloat/64");
+        r.printRatio("process, 64-bit, 64 frames", "process64/64", "engineDouble/64", 1.03);
+        r.printRatio("process, 64-bit, 512 frames", "process64/512", "engineDouble/512");
+        r.printRatio("process, 64-bit, 64 frames, a point per block", "process64Automated/64",
+                     "engineDouble/64");
+    });
+}

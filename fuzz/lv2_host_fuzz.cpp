@@ -1,0 +1,205 @@
+// A hostile LV2 host. Each input is a session with instances of the built bundle, loaded through
+// lilv: any sample rate at instantiation; control values of any float (not-a-number, infinities,
+// huge and subnormal values included); ports connected, reconnected and left unconnected, both
+// outputs on one buffer or on the inputs' buffers; activations and deactivations; runs of any
+// length from 0 to 8192 frames.
+//
+// Besides the sanitizers, every run checks what a host relies on: each sample written to a
+// connected output is finite and within -1..1, and a run of no frames writes nothing.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "lv2_harness/lv2_host.h"
+
+namespace {
+
+using tw3::kParameterCount;
+using tw3::lv2host::Instance;
+using tw3::lv2host::ports;
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "lv2_host_fuzz: %s\n", what);
+    __builtin_trap();
+}
+
+void require(bool condition, const char* what) {
+    if (!condition) fail(what);
+}
+
+constexpr uint32_t kMaxFrames = 8192;
+constexpr float kUntouched = 12345.0f;
+
+const float kSpecialValues[] = {0.0f,
+                                -0.0f,
+                                1.0f,
+                                0.5f,
+                                4.0f,
+                                16.0f,
+                                32.0f,
+                                33.0f,
+                                40.0f,
+                                120.0f,
+                                240.0f,
+                                241.0f,
+                                -1.0f,
+                                std::numeric_limits<float>::quiet_NaN(),
+                                -std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::max(),
+                                std::numeric_limits<float>::lowest(),
+                                std::numeric_limits<float>::denorm_min(),
+                                std::numeric_limits<float>::min(),
+                                1e30f,
+                                -1e30f};
+
+const double kSpecialRates[] = {44100.0,
+                                48000.0,
+                                8000.0,
+                                192000.0,
+                                768000.0,
+                                0.0,
+                                -48000.0,
+                                1.0,
+                                999.0,
+                                1e12,
+                                std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::denorm_min()};
+
+float anyFloat(FuzzedDataProvider& in) {
+    if (in.ConsumeBool()) return in.PickValueInArray(kSpecialValues);
+    return std::bit_cast<float>(in.ConsumeIntegral<uint32_t>());
+}
+
+double anyRate(FuzzedDataProvider& in) {
+    if (in.ConsumeBool()) return in.PickValueInArray(kSpecialRates);
+    return std::bit_cast<double>(in.ConsumeIntegral<uint64_t>());
+}
+
+// Where the host points each output for the next run.
+enum class Target {
+    own,
+    shared,
+    inputs,
+    none
+};
+
+// One instance and the host's side of its ports.
+struct Session {
+    std::unique_ptr<Instance> plugin;
+    bool active = false;
+    std::array<float, kParameterCount> controls{};
+    std::array<bool, kParameterCount> connected{};
+    Target left = Target::own, right = Target::own;
+
+    explicit Session(double rate) : plugin(std::make_unique<Instance>(rate)) {
+        for (uint32_t i = 0; i < kParameterCount; ++i) {
+            controls[i] = 0.0f;
+            connected[i] = true;
+            plugin->connect(ports().controls[i], &controls[i]);
+        }
+    }
+};
+
+void checkRun(Session& s, uint32_t frames, FuzzedDataProvider& in) {
+    // Exactly the host's frames, so a write past the block is a heap overflow.
+    const std::size_t length = frames > 0 ? frames : 1;
+    std::vector<float> ownLeft(length, kUntouched), ownRight(length, kUntouched);
+    std::vector<float> inLeft(length, in.ConsumeBool() ? NAN : 1e30f), inRight(length, -1e30f);
+    const auto bufferFor = [&](Target target, std::vector<float>& own) -> float* {
+        switch (target) {
+            case Target::own: return own.data();
+            case Target::shared: return ownLeft.data();
+            case Target::inputs: return &own == &ownLeft ? inLeft.data() : inRight.data();
+            case Target::none: return nullptr;
+        }
+        return nullptr;
+    };
+    float* left = bufferFor(s.left, ownLeft);
+    float* right = bufferFor(s.right, ownRight);
+    const auto& p = ports();
+    s.plugin->connect(p.inputLeft, inLeft.data());
+    s.plugin->connect(p.inputRight, inRight.data());
+    s.plugin->connect(p.outputLeft, left);
+    s.plugin->connect(p.outputRight, right);
+    s.plugin->run(frames);
+    for (float* out : {left, right}) {
+        if (out == nullptr) continue;
+        if (frames == 0) {
+            const bool hostFilled = out == inLeft.data() || out == inRight.data();
+            require(hostFilled || out[0] == kUntouched, "a run of no frames wrote a sample");
+            continue;
+        }
+        for (uint32_t i = 0; i < frames; ++i) {
+            require(std::isfinite(out[i]), "non-finite output sample");
+            require(out[i] >= -1.0f && out[i] <= 1.0f, "output sample outside -1..1");
+        }
+    }
+}
+
+uint32_t anyFrameCount(FuzzedDataProvider& in) {
+    if (in.ConsumeProbability<float>() < 0.1f) return in.PickValueInArray({0u, 1u, kMaxFrames});
+    return in.ConsumeIntegralInRange<uint32_t>(0, kMaxFrames);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    Session session(anyRate(in));
+    if (in.ConsumeBool()) {
+        session.plugin->activate();
+        session.active = true;
+    }
+    int steps = 0;
+    while (in.remaining_bytes() > 0 && steps++ < 64) {
+        switch (in.ConsumeIntegralInRange(0, 6)) {
+            case 0:
+            case 1: {
+                const auto i = in.ConsumeIntegralInRange<uint32_t>(0, kParameterCount - 1);
+                session.controls[i] = anyFloat(in);
+                break;
+            }
+            case 2: {
+                const auto i = in.ConsumeIntegralInRange<uint32_t>(0, kParameterCount - 1);
+                session.connected[i] = !session.connected[i];
+                session.plugin->connect(ports().controls[i],
+                                        session.connected[i] ? &session.controls[i] : nullptr);
+                break;
+            }
+            case 3:
+                session.left = static_cast<Target>(in.ConsumeIntegralInRange(0, 3));
+                session.right = static_cast<Target>(in.ConsumeIntegralInRange(0, 3));
+                break;
+            case 4:
+                // Activations and deactivations alternate, as the interface has them.
+                if (session.active) {
+                    session.plugin->deactivate();
+                } else {
+                    session.plugin->activate();
+                }
+                session.active = !session.active;
+                break;
+            case 5: {
+                // A port index past the last one: the plug-in must ignore it.
+                float stray = 0.0f;
+                session.plugin->connect(in.ConsumeIntegralInRange<uint32_t>(9, 1u << 20), &stray);
+                break;
+            }
+            default: checkRun(session, anyFrameCount(in), in); break;
+        }
+    }
+    // Whatever the session did, the instance still renders sound a host can play.
+    session.left = session.right = Target::own;
+    checkRun(session, 512, in);
+    return 0;
+}

@@ -1,0 +1,69 @@
+// The VST 3 effect: the VST 2 effect's normalised values, sent as a host sends them, in the next
+// block's parameter queues (at its first frame and again in its middle, so the block is split);
+// both sample sizes; the sample rate from the processing set-up.
+#include <cstdint>
+#include <limits>
+
+#include "tests/fpflags/front_ends.h"
+#include "vst3_harness/vst3_host.h"
+
+namespace tw3::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+constexpr int32 kMaxBlock = 4096;
+
+class Vst3Session : public Session {
+public:
+    explicit Vst3Session(double sampleRate) : floats(kMaxBlock), doubles(kMaxBlock) {
+        plugin.start(sampleRate, kMaxBlock, kSample32);
+    }
+
+    void setHostValue(ParameterId id, float value) override {
+        pending[indexOf(id)] = value;
+        changed[indexOf(id)] = true;
+    }
+
+    void render(uint32_t frames) override {
+        const auto n = static_cast<int32>(frames);
+        queues.clear();
+        for (const ParameterId id : kParameterIds) {
+            if (!changed[indexOf(id)]) continue;
+            queues.add(indexOf(id), 0, static_cast<double>(pending[indexOf(id)]));
+            queues.add(indexOf(id), n / 2, static_cast<double>(pending[indexOf(id)]));
+            changed[indexOf(id)] = false;
+        }
+        plugin.process(floats, n, &queues);
+        plugin.process(doubles, n, nullptr);
+    }
+
+private:
+    vst3host::Plugin plugin;
+    vst3host::StereoBlock<float> floats;
+    vst3host::StereoBlock<double> doubles;
+    vst3host::ParameterChanges queues;
+    float pending[kParameterCount] = {};
+    bool changed[kParameterCount] = {};
+};
+
+}  // namespace
+
+FrontEnd vst3FrontEnd() {
+    using Limits = std::numeric_limits<float>;
+    return FrontEnd{
+        "Vst3",
+        [](double sampleRate) -> std::unique_ptr<Session> {
+            return std::make_unique<Vst3Session>(sampleRate);
+        },
+        // The same normalised values play the same click in both formats.
+        vstFrontEnd().hostValueFor,
+        {-1.0f, 2.0f, -0.0f, 1e30f, -1e30f, Limits::max(), Limits::lowest(), Limits::denorm_min(),
+         Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN()},
+        {0.0, -44100.0, 1.0, 1e12, std::numeric_limits<double>::infinity(),
+         std::numeric_limits<double>::quiet_NaN()},
+    };
+}
+
+}  // namespace tw3::test

@@ -1,0 +1,208 @@
+// The state a host saves: exactly the VST 2 effect's 20-byte chunk (the built VST 2 plug-in is
+// loaded beside the module to compare), written and read from the stream's current position,
+// and streams that end early, fail or lie, which change nothing and report an error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "test_support/case_name.h"
+#include "vst3_harness/vst3_host.h"
+#include "vst_harness/instance.h"
+
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using tw3::vst3host::MemoryStream;
+using tw3::vst3host::Plugin;
+using Bytes = std::vector<unsigned char>;
+
+// The VST 2 effect of the same tree, for its chunks.
+class Vst2Effect : public tw3::vsthost::Instance {
+public:
+    void set(VstInt32 index, float value) const { setParameter(index, value); }
+    float get(VstInt32 index) const { return getParameter(index); }
+    Bytes chunk() const {
+        void* data = nullptr;
+        const VstIntPtr size = dispatch(effGetChunk, 0, 0, &data);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        return size > 0 && bytes != nullptr ? Bytes(bytes, bytes + size) : Bytes{};
+    }
+    void load(Bytes bytes) const {
+        dispatch(effSetChunk, 0, static_cast<VstIntPtr>(bytes.size()), bytes.data());
+    }
+};
+
+Bytes floats(std::initializer_list<float> values) {
+    Bytes bytes;
+    for (const float v : values) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, 4);
+        for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<unsigned char>(bits >> (8 * b)));
+    }
+    return bytes;
+}
+
+TEST(State, NewInstanceSavesTheVst2EffectsInitialChunk) {
+    Plugin plugin;
+    Vst2Effect vst2;
+    ASSERT_TRUE(vst2) << vst2.problem();
+    const Bytes expected = {0xCD, 0xCC, 0x4C, 0x3E, 0xCD, 0xCC, 0x4C, 0x3E, 0xCD, 0xCC,
+                            0x4C, 0x3E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F};
+    EXPECT_EQ(plugin.state(), expected);
+    EXPECT_EQ(vst2.chunk(), expected);
+}
+
+// Both formats given the same values save the same bytes, and each loads the other's.
+TEST(State, SameValuesSaveTheSameBytesAsTheVst2Effect) {
+    const std::vector<std::array<float, 5>> settings = {{0.40052f, 0.13641f, 0.26486f, 1.0f, 0.0f},
+                                                        {0.0f, 1.0f, 0.0f, 0.3f, 1.0f},
+                                                        {1.0f, 0.0f, 1.0f, 0.0f, 0.123456789f},
+                                                        {0.7f, 0.5f, 0.0625f, 0.6f, 0.999999f}};
+    for (const auto& values : settings) {
+        Plugin plugin;
+        Vst2Effect vst2;
+        for (std::size_t i = 0; i < 5; ++i) {
+            plugin.controller->setParamNormalized(static_cast<ParamID>(i),
+                                                  static_cast<double>(values[i]));
+            vst2.set(static_cast<VstInt32>(i), values[i]);
+        }
+        const Bytes saved = plugin.state();
+        ASSERT_EQ(saved, vst2.chunk());
+
+        Plugin other;
+        MemoryStream stream(saved);
+        ASSERT_EQ(other.component->setState(&stream), kResultOk);
+        Vst2Effect otherVst2;
+        otherVst2.load(saved);
+        for (VstInt32 i = 0; i < 5; ++i) {
+            EXPECT_EQ(other.controller->getParamNormalized(static_cast<ParamID>(i)),
+                      static_cast<double>(otherVst2.get(i)));
+        }
+        EXPECT_EQ(other.state(), saved);
+    }
+}
+
+TEST(State, LoadingClampsEachValueAsTheVst2EffectDoes) {
+    Plugin plugin;
+    MemoryStream stream(floats({-0.5f, 2.0f, 0.25f, 1.0f, 0.0f}));
+    ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
+    EXPECT_EQ(plugin.state(), floats({0.0f, 1.0f, 0.25f, 1.0f, 0.0f}));
+    EXPECT_EQ(plugin.controller->getParamNormalized(2), 0.25);
+}
+
+// Ardour hands over its own stream with its header before the state, and one stream per chunk
+// on loading; a longer stream holds more than this state.
+TEST(State, WritesAndReadsAtTheStreamsPosition) {
+    Plugin plugin;
+    plugin.controller->setParamNormalized(4, 0.75);
+    MemoryStream stream(Bytes(48, 0xEE));
+    ASSERT_EQ(stream.seek(48, IBStream::kIBSeekSet, nullptr), kResultOk);
+    ASSERT_EQ(plugin.component->getState(&stream), kResultOk);
+    ASSERT_EQ(stream.bytes().size(), 68u);
+    EXPECT_EQ(Bytes(stream.bytes().begin(), stream.bytes().begin() + 48), Bytes(48, 0xEE));
+    const Bytes state(stream.bytes().begin() + 48, stream.bytes().end());
+    EXPECT_EQ(state, plugin.state());
+
+    Bytes longer(40, 0x22);
+    std::fill(longer.begin(), longer.begin() + 8, 0x11);
+    std::copy(state.begin(), state.end(), longer.begin() + 8);
+    Plugin other;
+    MemoryStream source(longer);
+    ASSERT_EQ(source.seek(8, IBStream::kIBSeekSet, nullptr), kResultOk);
+    ASSERT_EQ(other.component->setState(&source), kResultOk);
+    EXPECT_EQ(source.position(), 28);
+    EXPECT_EQ(other.state(), state);
+}
+
+TEST(State, ControllerStateIsTheSameStateAndComponentSyncChangesNothing) {
+    Plugin plugin;
+    plugin.controller->setParamNormalized(0, 0.9);
+    MemoryStream saved;
+    ASSERT_EQ(plugin.controller->getState(&saved), kResultOk);
+    EXPECT_EQ(saved.bytes(), plugin.state());
+    MemoryStream other(floats({0.1f, 0.1f, 0.1f, 0.1f, 0.1f}));
+    EXPECT_EQ(plugin.controller->setComponentState(&other), kResultOk);
+    EXPECT_EQ(plugin.state(), saved.bytes());
+}
+
+TEST(State, DeliveredInPiecesIsReadWhole) {
+    Plugin plugin;
+    const Bytes state = floats({0.3f, 0.4f, 0.5f, 0.6f, 0.7f});
+    MemoryStream stream(state, {.bytesPerRead = 3});
+    ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
+    EXPECT_EQ(plugin.state(), state);
+    EXPECT_EQ(stream.readCalls(), 7);
+}
+
+struct HostileStream {
+    std::string name;
+    Bytes content;
+    MemoryStream::Behaviour behaviour;
+};
+
+void PrintTo(const HostileStream& c, std::ostream* os) { *os << c.name; }
+
+class HostileState : public ::testing::TestWithParam<HostileStream> {};
+
+TEST_P(HostileState, ChangesNothingAndReportsAnError) {
+    Plugin plugin;
+    plugin.controller->setParamNormalized(1, 0.75);
+    const Bytes before = plugin.state();
+    MemoryStream stream(GetParam().content, GetParam().behaviour);
+    EXPECT_NE(plugin.component->setState(&stream), kResultOk);
+    EXPECT_NE(plugin.controller->setState(&stream), kResultOk);
+    EXPECT_EQ(plugin.state(), before);
+    EXPECT_EQ(plugin.controller->getParamNormalized(1), 0.75);
+}
+
+const Bytes kGoodState = floats({0.9f, 0.9f, 0.9f, 0.9f, 0.9f});
+
+INSTANTIATE_TEST_SUITE_P(
+    Vst3, HostileState,
+    ::testing::Values(
+        HostileStream{"Empty", {}, {}}, HostileStream{"OneByte", {0x3F}, {}},
+        HostileStream{"NineteenBytes", Bytes(kGoodState.begin(), kGoodState.end() - 1), {}},
+        HostileStream{"NineteenBytesInPieces",
+                      Bytes(kGoodState.begin(), kGoodState.end() - 1),
+                      {.bytesPerRead = 4}},
+        HostileStream{"FailingReads", kGoodState, {.failReads = true}},
+        HostileStream{"OverstatedReads", kGoodState, {.overstateReads = true}},
+        HostileStream{
+            "OverstatedReadsInPieces", kGoodState, {.bytesPerRead = 5, .overstateReads = true}}),
+    tw3::test::CaseNames());
+
+TEST(State, NoStreamIsAnInvalidArgument) {
+    Plugin plugin;
+    EXPECT_EQ(plugin.component->setState(nullptr), kInvalidArgument);
+    EXPECT_EQ(plugin.component->getState(nullptr), kInvalidArgument);
+    EXPECT_EQ(plugin.controller->getState(nullptr), kInvalidArgument);
+}
+
+TEST(State, AFailingOrShortWriteIsReported) {
+    Plugin plugin;
+    MemoryStream refusing({}, {.failWrites = true});
+    EXPECT_EQ(plugin.component->getState(&refusing), kResultFalse);
+    MemoryStream understating({}, {.understateWrites = true});
+    EXPECT_EQ(plugin.component->getState(&understating), kResultFalse);
+}
+
+// A saved value that is not a number comes back as saved, as from the VST 2 effect, while the
+// host is shown, and the engine plays, the initial value.
+TEST(State, NotANumberIsKeptButNeverShown) {
+    Plugin plugin;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Bytes state = floats({nan, 0.5f, 0.5f, 0.5f, 0.5f});
+    MemoryStream stream(state);
+    ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
+    EXPECT_EQ(plugin.state(), state);
+    EXPECT_EQ(plugin.controller->getParamNormalized(0), static_cast<double>(0.2f));
+}
+
+}  // namespace
