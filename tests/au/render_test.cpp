@@ -2,6 +2,7 @@
 // puts around it (refusals, repeated times, slices, bypass, buffers, floating-point mode).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -219,6 +220,26 @@ TEST(Render, RepeatedSampleTimeGivesTheSameOutputWithoutAdvancing) {
     actual.Append(first.Channel(0), first.Channel(1), 512);
     actual.Append(next.Channel(0), next.Channel(1), 512);
     EXPECT_TRUE(SameSamples(actual, s.Expected(DefaultSettings(), 2, 512)));
+}
+
+TEST(Render, ARepeatedTimeAskingForMoreFramesThanWereMadeRendersThemAfresh) {
+    Session s(11);
+    HostBuffers made(2, 100), more(2, 512, 3.0f), fewer(2, 50, 3.0f);
+    ASSERT_EQ(s.unit.RenderAt(1000.0, 100, made), noErr);
+    ASSERT_EQ(s.unit.RenderAt(1000.0, 512, more), noErr);
+    EXPECT_EQ(s.input.calls, 2) << "the longer request was taken as a repeat";
+    ASSERT_EQ(s.unit.RenderAt(1000.0, 50, fewer), noErr);
+    EXPECT_EQ(s.input.calls, 2) << "the shorter request lies within what was made";
+    EXPECT_TRUE(std::equal(fewer.Samples(0).begin(), fewer.Samples(0).end(),
+                           more.Samples(0).begin()));
+
+    StereoSamples actual;
+    actual.Append(made.Channel(0), made.Channel(1), 100);
+    actual.Append(more.Channel(0), more.Channel(1), 512);
+    StereoSamples expected = s.Expected(DefaultSettings(), 1, 100);
+    const StereoSamples then = s.Expected(DefaultSettings(), 1, 512);
+    expected.Append(then.left.data(), then.right.data(), 512);
+    EXPECT_TRUE(SameSamples(actual, expected));
 }
 
 TEST(Render, AHostResetForgetsTheLastSampleTime) {

@@ -8,10 +8,6 @@
 
 #include "ScopedDenormalFlush.h"
 
-#if !defined(__APPLE__)
-#include <SubstituteHost/ComponentRecords.h>
-#endif
-
 #ifndef TW3_AU_BUNDLE_DIR
 #error "the build names the bundle directory"
 #endif
@@ -249,15 +245,17 @@ AudioComponentMethod HostedUnit::Lookup(SInt16 selector) {
 
 OSStatus HostedUnit::RemovePropertyListenerWithoutUserData(AudioUnitPropertyID id,
                                                            AudioUnitPropertyListenerProc proc) {
+#if defined(__APPLE__)
+    (void)id;
+    (void)proc;
+    throw std::runtime_error("the request without user data is not sent on a Mac");
+#else
     if (mRoute == Route::entry) {
         return Call(kAudioUnitRemovePropertyListenerSelect, {Slot(id), Slot(proc)});
     }
     const auto method = reinterpret_cast<AudioUnitRemovePropertyListenerProc>(
         Lookup(kAudioUnitRemovePropertyListenerSelect));
     if (method == nullptr) return badComponentSelector;
-#if defined(__APPLE__)
-    return badComponentSelector;
-#else
     return method(mInstance->plugIn, id, proc);
 #endif
 }

@@ -13,6 +13,10 @@
 
 #include "AudioBufferListAccess.h"
 
+#if !defined(__APPLE__)
+#include <SubstituteHost/ComponentRecords.h>
+#endif
+
 namespace tw3::test {
 
 // How a host reaches the unit: the Component Manager entry (Tockwhirl3Entry, a request block
@@ -46,14 +50,13 @@ void* BundleSymbol(const char* name);
 ComponentRoutineProcPtr BundleEntry();          // Tockwhirl3Entry
 AudioComponentFactoryFunction BundleFactory();  // the Info.plist's factoryFunction
 
-// One argument slot as the caller of a component fills it.
+#if !defined(__APPLE__)
+// One argument slot of a Component Manager request, for the requests a test sends to the entry.
 template <typename T>
 long Slot(T value) {
-    static_assert(sizeof(T) <= sizeof(long));
-    long slot = 0;
-    std::memcpy(&slot, &value, sizeof value);
-    return slot;
+    return ComponentRequestSlot(value);
 }
+#endif
 
 // A buffer list that owns its samples, `channels` buffers of `frames` frames.
 class HostBuffers {
