@@ -36,7 +36,7 @@ void require(bool condition, const char* what) {
     if (!condition) fail(what);
 }
 
-constexpr UInt32 kParameters = 5;
+constexpr UInt32 kParameters = tw3::kParameterCount;
 
 const Float32 kSpecialValues[] = {0.0f,
                                   -0.0f,

@@ -24,17 +24,11 @@ bool AllFinite(const StereoSamples& s) {
     return true;
 }
 
-void SetAll(HostedUnit& unit, const Float32 (&values)[5]) {
-    for (AudioUnitParameterID id = 0; id < 5; ++id) {
-        ASSERT_EQ(unit.SetParameter(id, kAudioUnitScope_Global, 0, values[id]), noErr);
-    }
-}
-
 // ---- what reaches the engine -----------------------------------------------------------------
 
 struct Conversion {
     const char* name;
-    Float32 values[5];  // Tempo, Count, Tuple, Triplet, Flavor as the host sends them
+    tw3::NaturalValues values;  // Tempo, Count, Tuple, Triplet, Flavor as the host sends them
     tw3::ClockSettings expected;
     std::optional<tw3::ClockSettings> naive;  // what a plausible wrong conversion would give
 };
@@ -44,7 +38,7 @@ class ParameterConversion : public ::testing::TestWithParam<Conversion> {};
 TEST_P(ParameterConversion, RendersWithTheConvertedSettings) {
     const Conversion& c = GetParam();
     Session s(17);
-    SetAll(s.unit, c.values);
+    ASSERT_EQ(s.unit.SetParameters(c.values), noErr);
     const StereoSamples actual = s.RenderBlocks(kThreeSeconds, kBlock);
     const StereoSamples expected = s.Expected(c.expected, kThreeSeconds, kBlock);
     EXPECT_TRUE(SameSamples(actual, expected));
@@ -230,8 +224,8 @@ TEST(Render, ARepeatedTimeAskingForMoreFramesThanWereMadeRendersThemAfresh) {
     EXPECT_EQ(s.input.calls, 2) << "the longer request was taken as a repeat";
     ASSERT_EQ(s.unit.RenderAt(1000.0, 50, fewer), noErr);
     EXPECT_EQ(s.input.calls, 2) << "the shorter request lies within what was made";
-    EXPECT_TRUE(std::equal(fewer.Samples(0).begin(), fewer.Samples(0).end(),
-                           more.Samples(0).begin()));
+    EXPECT_TRUE(
+        std::equal(fewer.Samples(0).begin(), fewer.Samples(0).end(), more.Samples(0).begin()));
 
     StereoSamples actual;
     actual.Append(made.Channel(0), made.Channel(1), 100);

@@ -29,6 +29,21 @@ Route routeUnderTest() {
     throw std::runtime_error(std::string("TW3_AU_ROUTE is entry or factory, not ") + chosen);
 }
 
+NaturalValues naturalValuesOf(const ClockSettings& settings) {
+    NaturalValues values{};
+    for (const ParameterId id : kParameterIds) {
+        float& value = values[indexOf(id)];
+        switch (id) {
+            case ParameterId::tempo: value = static_cast<float>(settings.tempo); break;
+            case ParameterId::count: value = static_cast<float>(settings.countIndex); break;
+            case ParameterId::tuple: value = static_cast<float>(settings.tuple); break;
+            case ParameterId::triplet: value = settings.triplet ? 1.0f : 0.0f; break;
+            case ParameterId::flavor: value = static_cast<float>(settings.flavor); break;
+        }
+    }
+    return values;
+}
+
 }  // namespace tw3::test
 
 std::string ReadFile(const std::string& path) {
@@ -265,6 +280,15 @@ Float32 HostedUnit::Parameter(AudioUnitParameterID id) {
     const OSStatus result = GetParameter(id, kAudioUnitScope_Global, 0, &value);
     if (result != noErr) throw std::runtime_error("parameter query failed");
     return value;
+}
+
+OSStatus HostedUnit::SetParameters(const tw3::NaturalValues& values) {
+    for (const tw3::ParameterId id : tw3::kParameterIds) {
+        const OSStatus result =
+            SetParameter(tw3::indexOf(id), kAudioUnitScope_Global, 0, values[tw3::indexOf(id)]);
+        if (result != noErr) return result;
+    }
+    return noErr;
 }
 
 OSStatus HostedUnit::ConnectInput(InputSource& source) {

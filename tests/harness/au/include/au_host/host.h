@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "AudioBufferListAccess.h"
+#include "engine/clock_settings.h"
+#include "engine/natural_parameters.h"
 
 #if !defined(__APPLE__)
 #include <SubstituteHost/ComponentRecords.h>
@@ -29,6 +31,9 @@ inline constexpr Route kRoutes[] = {Route::entry, Route::factory};
 const char* nameOf(Route route);
 // The route this run tests: TW3_AU_ROUTE=entry|factory, the entry when unset.
 Route routeUnderTest();
+
+// The natural value a host stores in each parameter to play `settings`, by parameter index.
+NaturalValues naturalValuesOf(const ClockSettings& settings);
 
 }  // namespace tw3::test
 
@@ -141,6 +146,8 @@ public:
         return AudioUnitSetParameter(mInstance, id, scope, element, value, offset);
     }
     Float32 Parameter(AudioUnitParameterID id);  // global scope, element 0
+    // Every parameter, global scope, element 0, in order.
+    OSStatus SetParameters(const tw3::NaturalValues& values);
     OSStatus ScheduleParameters(const AudioUnitParameterEvent* events, UInt32 count) {
         return AudioUnitScheduleParameters(mInstance, events, count);
     }
