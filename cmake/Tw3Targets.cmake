@@ -80,16 +80,31 @@ function(tw3_add_gtest_suite target)
     target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gtest_main)
   endif()
   tw3_target_warnings(${target})
+  if(arg_TEST_PREFIX)
+    tw3_register_gtest_cases(${target} TEST_PREFIX ${arg_TEST_PREFIX})
+  else()
+    tw3_register_gtest_cases(${target})
+  endif()
+endfunction()
 
-  set(discovery_options
+# tw3_register_gtest_cases(<target> [TEST_PREFIX <prefix>] [PROPERTIES <name> <value>...])
+#
+# Registers a GoogleTest program's cases with CTest as tw3_add_gtest_suite does; call it again
+# to run the same cases a second way (another prefix, an environment variable in PROPERTIES).
+function(tw3_register_gtest_cases target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX" "PROPERTIES")
+  set(options
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT ${TW3_TEST_LISTING_TIMEOUT}
     NO_PRETTY_VALUES
     NO_PRETTY_TYPES)
   if(arg_TEST_PREFIX)
-    list(APPEND discovery_options TEST_PREFIX ${arg_TEST_PREFIX})
+    list(APPEND options TEST_PREFIX ${arg_TEST_PREFIX})
   endif()
-  gtest_discover_tests(${target} ${discovery_options})
+  if(arg_PROPERTIES)
+    list(APPEND options PROPERTIES ${arg_PROPERTIES})
+  endif()
+  gtest_discover_tests(${target} ${options})
 endfunction()
 
 # tw3_use_built_plugin(<target> PLUGIN <plugin-target> DEFINE <macro>
@@ -114,3 +129,35 @@ function(tw3_use_built_plugin target)
   endif()
   add_dependencies(${target} ${arg_PLUGIN})
 endfunction()
+
+# No target offers the repository root to its users: with it, any folder could include any other
+# and the direction of dependencies would hold by convention only. Checked once every folder of
+# the build has declared its targets.
+function(tw3_check_include_roots)
+  set(folders ${PROJECT_SOURCE_DIR})
+  set(offending)
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(offered ${target} INTERFACE_INCLUDE_DIRECTORIES)
+      if(offered)
+        foreach(entry IN LISTS offered)
+          string(REGEX REPLACE "^\\$<BUILD_INTERFACE:(.*)>$" "\\1" entry "${entry}")
+          cmake_path(NORMAL_PATH entry)
+          string(REGEX REPLACE "/$" "" entry "${entry}")
+          if(entry STREQUAL PROJECT_SOURCE_DIR)
+            list(APPEND offending ${target})
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+  endwhile()
+  if(offending)
+    message(FATAL_ERROR "These targets offer the repository root as a PUBLIC or INTERFACE include "
+      "directory: ${offending}. Give each an include/ folder of its own, or make the root PRIVATE.")
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tw3_check_include_roots)

@@ -17,36 +17,36 @@ constexpr VstInt32 kMaxChannels = 64;
 }  // namespace
 
 HostedEffect::HostedEffect(const PluginLibrary& library)
-    : context_(std::make_unique<HostContext>()) {
-    setPendingHostContext(context_.get());
-    AEffect* effect = library.entry()(&hostCallback);
+    : context(std::make_unique<HostContext>()) {
+    setPendingHostContext(context.get());
+    AEffect* created = library.entry()(&hostCallback);
     setPendingHostContext(nullptr);
-    if (effect == nullptr) {
+    if (created == nullptr) {
         throw PluginLoadError(library.path() + ": the plug-in's entry returned no effect");
     }
-    if (effect->magic != kEffectMagic || effect->dispatcher == nullptr) {
+    if (created->magic != kEffectMagic || created->dispatcher == nullptr) {
         throw PluginLoadError(library.path() + " is not a VST 2.4 plug-in: its entry returned " +
                               "a record without the VST magic number");
     }
-    if (effect->numInputs < 0 || effect->numInputs > kMaxChannels || effect->numOutputs < 1 ||
-        effect->numOutputs > kMaxChannels || effect->numParams < 0) {
-        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    if (created->numInputs < 0 || created->numInputs > kMaxChannels || created->numOutputs < 1 ||
+        created->numOutputs > kMaxChannels || created->numParams < 0) {
+        created->dispatcher(created, effClose, 0, 0, nullptr, 0.0f);
         throw PluginLoadError(library.path() + ": the effect reports an unusable channel or " +
                               "parameter count");
     }
-    effect_ = effect;
-    attachHostContext(effect_, context_.get());
+    effect = created;
+    attachHostContext(effect, context.get());
     dispatch(effOpen);
 }
 
 HostedEffect::~HostedEffect() {
-    if (on_) switchOff();
+    if (switchedOn) switchOff();
     dispatch(effClose);
 }
 
 VstIntPtr HostedEffect::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                  float opt) const {
-    return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
 }
 
 std::string HostedEffect::queryText(VstInt32 opcode, VstInt32 index) const {
@@ -63,9 +63,9 @@ std::string HostedEffect::productString() const { return queryText(effGetProduct
 bool HostedEffect::canRender(Precision precision) const {
     const VstInt32 flag =
         precision == Precision::Double ? effFlagsCanDoubleReplacing : effFlagsCanReplacing;
-    const bool hasCall = precision == Precision::Double ? effect_->processDoubleReplacing != nullptr
-                                                        : effect_->processReplacing != nullptr;
-    return (effect_->flags & flag) != 0 && hasCall;
+    const bool hasCall = precision == Precision::Double ? effect->processDoubleReplacing != nullptr
+                                                        : effect->processReplacing != nullptr;
+    return (effect->flags & flag) != 0 && hasCall;
 }
 
 std::string HostedEffect::parameterName(VstInt32 index) const {
@@ -78,12 +78,10 @@ std::string HostedEffect::parameterLabel(VstInt32 index) const {
     return queryText(effGetParamLabel, index);
 }
 
-float HostedEffect::parameter(VstInt32 index) const {
-    return effect_->getParameter(effect_, index);
-}
+float HostedEffect::parameter(VstInt32 index) const { return effect->getParameter(effect, index); }
 
 void HostedEffect::setParameter(VstInt32 index, float value) {
-    effect_->setParameter(effect_, index, value);
+    effect->setParameter(effect, index, value);
 }
 
 VstInt32 HostedEffect::findParameter(const std::string& name) const {
@@ -94,8 +92,8 @@ VstInt32 HostedEffect::findParameter(const std::string& name) const {
 }
 
 void HostedEffect::prepare(double sampleRate, VstInt32 blockSize, Precision precision) {
-    context_->sampleRate = sampleRate;
-    context_->blockSize = blockSize;
+    context->sampleRate = sampleRate;
+    context->blockSize = blockSize;
     dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
     dispatch(effSetBlockSize, 0, blockSize);
     dispatch(effSetProcessPrecision, 0,
@@ -104,39 +102,39 @@ void HostedEffect::prepare(double sampleRate, VstInt32 blockSize, Precision prec
     const auto inputs = static_cast<std::size_t>(numInputs());
     const auto frames = static_cast<std::size_t>(blockSize);
     if (precision == Precision::Double) {
-        silentDouble_.assign(frames * (inputs > 0 ? inputs : 1), 0.0);
-        doubleInputs_.resize(inputs);
-        for (std::size_t c = 0; c < inputs; ++c) doubleInputs_[c] = &silentDouble_[c * frames];
+        silentDouble.assign(frames * (inputs > 0 ? inputs : 1), 0.0);
+        doubleInputs.resize(inputs);
+        for (std::size_t c = 0; c < inputs; ++c) doubleInputs[c] = &silentDouble[c * frames];
     } else {
-        silentFloat_.assign(frames * (inputs > 0 ? inputs : 1), 0.0f);
-        floatInputs_.resize(inputs);
-        for (std::size_t c = 0; c < inputs; ++c) floatInputs_[c] = &silentFloat_[c * frames];
+        silentFloat.assign(frames * (inputs > 0 ? inputs : 1), 0.0f);
+        floatInputs.resize(inputs);
+        for (std::size_t c = 0; c < inputs; ++c) floatInputs[c] = &silentFloat[c * frames];
     }
 }
 
 void HostedEffect::switchOn() {
     dispatch(effMainsChanged, 0, 1);
     dispatch(effStartProcess);
-    on_ = true;
+    switchedOn = true;
 }
 
 void HostedEffect::switchOff() {
     dispatch(effStopProcess);
     dispatch(effMainsChanged, 0, 0);
-    on_ = false;
+    switchedOn = false;
 }
 
 void HostedEffect::process(float* const* outputs, VstInt32 frames) {
     // The plug-in may write to an input buffer it thinks it owns; keep them silent every block.
-    std::fill(silentFloat_.begin(), silentFloat_.end(), 0.0f);
-    floatOutputs_.assign(outputs, outputs + numOutputs());
-    effect_->processReplacing(effect_, floatInputs_.data(), floatOutputs_.data(), frames);
+    std::fill(silentFloat.begin(), silentFloat.end(), 0.0f);
+    floatOutputs.assign(outputs, outputs + numOutputs());
+    effect->processReplacing(effect, floatInputs.data(), floatOutputs.data(), frames);
 }
 
 void HostedEffect::process(double* const* outputs, VstInt32 frames) {
-    std::fill(silentDouble_.begin(), silentDouble_.end(), 0.0);
-    doubleOutputs_.assign(outputs, outputs + numOutputs());
-    effect_->processDoubleReplacing(effect_, doubleInputs_.data(), doubleOutputs_.data(), frames);
+    std::fill(silentDouble.begin(), silentDouble.end(), 0.0);
+    doubleOutputs.assign(outputs, outputs + numOutputs());
+    effect->processDoubleReplacing(effect, doubleInputs.data(), doubleOutputs.data(), frames);
 }
 
 }  // namespace tw3::render

@@ -31,10 +31,10 @@ public:
     std::string effectName() const;
     std::string vendorString() const;
     std::string productString() const;
-    VstInt32 uniqueId() const { return effect_->uniqueID; }
-    VstInt32 numParams() const { return effect_->numParams; }
-    VstInt32 numInputs() const { return effect_->numInputs; }
-    VstInt32 numOutputs() const { return effect_->numOutputs; }
+    VstInt32 uniqueId() const { return effect->uniqueID; }
+    VstInt32 numParams() const { return effect->numParams; }
+    VstInt32 numInputs() const { return effect->numInputs; }
+    VstInt32 numOutputs() const { return effect->numOutputs; }
     bool canRender(Precision precision) const;
 
     std::string parameterName(VstInt32 index) const;
@@ -60,15 +60,15 @@ private:
                        void* ptr = nullptr, float opt = 0.0f) const;
     std::string queryText(VstInt32 opcode, VstInt32 index) const;
 
-    std::unique_ptr<HostContext> context_;
-    AEffect* effect_ = nullptr;
-    bool on_ = false;
-    std::vector<float> silentFloat_;
-    std::vector<double> silentDouble_;
-    std::vector<float*> floatInputs_;
-    std::vector<double*> doubleInputs_;
-    std::vector<float*> floatOutputs_;
-    std::vector<double*> doubleOutputs_;
+    std::unique_ptr<HostContext> context;
+    AEffect* effect = nullptr;
+    bool switchedOn = false;
+    std::vector<float> silentFloat;
+    std::vector<double> silentDouble;
+    std::vector<float*> floatInputs;
+    std::vector<double*> doubleInputs;
+    std::vector<float*> floatOutputs;
+    std::vector<double*> doubleOutputs;
 };
 
 }  // namespace tw3::render

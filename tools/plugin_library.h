@@ -24,13 +24,13 @@ public:
     PluginLibrary(const PluginLibrary&) = delete;
     PluginLibrary& operator=(const PluginLibrary&) = delete;
 
-    VstPluginMainProc entry() const { return entry_; }
-    const std::string& path() const { return path_; }
+    VstPluginMainProc entry() const { return entryPoint; }
+    const std::string& path() const { return filePath; }
 
 private:
-    std::string path_;
-    void* handle_ = nullptr;
-    VstPluginMainProc entry_ = nullptr;
+    std::string filePath;
+    void* handle = nullptr;
+    VstPluginMainProc entryPoint = nullptr;
 };
 
 }  // namespace tw3::render

@@ -63,7 +63,7 @@ int soundFileFormat(const std::string& path, Precision precision, int channels, 
 
 SoundFileWriter::SoundFileWriter(const std::string& path, int sampleRate, int channels,
                                  Precision precision)
-    : path_(path), channels_(channels) {
+    : outputPath(path), channelCount(channels) {
     if (toStandardOutput()) return;
 
     SF_INFO info{};
@@ -71,50 +71,50 @@ SoundFileWriter::SoundFileWriter(const std::string& path, int sampleRate, int ch
     info.channels = channels;
     info.format = soundFileFormat(path, precision, channels, sampleRate);
 
-    target_.emplace(path);
+    target.emplace(path);
     // The descriptor stays the AtomicFile's: libsndfile leaves it open when it closes.
-    file_ = sf_open_fd(target_->descriptor(), SFM_WRITE, &info, SF_FALSE);
-    if (file_ == nullptr) {
+    file = sf_open_fd(target->descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (file == nullptr) {
         const std::string reason = sf_strerror(nullptr);
-        target_.reset();
+        target.reset();
         throw OutputError("cannot write " + path + ": " + reason);
     }
     // Clip instead of wrapping when float samples go into an integer format.
-    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 SoundFileWriter::~SoundFileWriter() { closeSoundFile(); }
 
 void SoundFileWriter::closeSoundFile() {
-    if (file_ != nullptr) {
-        sf_close(file_);
-        file_ = nullptr;
+    if (file != nullptr) {
+        sf_close(file);
+        file = nullptr;
     }
 }
 
 void SoundFileWriter::write(const float* interleaved, int64_t frames) {
-    const auto samples = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels_);
+    const auto samples = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channelCount);
     if (toStandardOutput()) {
         if (std::fwrite(interleaved, sizeof(float), samples, stdout) != samples) {
             throw OutputError("cannot write samples to standard output");
         }
         return;
     }
-    if (sf_writef_float(file_, interleaved, frames) != frames) {
-        throw OutputError("cannot write " + path_ + ": " + sf_strerror(file_));
+    if (sf_writef_float(file, interleaved, frames) != frames) {
+        throw OutputError("cannot write " + outputPath + ": " + sf_strerror(file));
     }
 }
 
 void SoundFileWriter::write(const double* interleaved, int64_t frames) {
-    const auto samples = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels_);
+    const auto samples = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channelCount);
     if (toStandardOutput()) {
         if (std::fwrite(interleaved, sizeof(double), samples, stdout) != samples) {
             throw OutputError("cannot write samples to standard output");
         }
         return;
     }
-    if (sf_writef_double(file_, interleaved, frames) != frames) {
-        throw OutputError("cannot write " + path_ + ": " + sf_strerror(file_));
+    if (sf_writef_double(file, interleaved, frames) != frames) {
+        throw OutputError("cannot write " + outputPath + ": " + sf_strerror(file));
     }
 }
 
@@ -125,13 +125,13 @@ void SoundFileWriter::commit() {
     }
     // sf_close writes the header's final lengths; an error there leaves a broken file, which the
     // AtomicFile then removes.
-    const int closed = sf_close(file_);
-    file_ = nullptr;
+    const int closed = sf_close(file);
+    file = nullptr;
     if (closed != 0) {
-        target_.reset();
-        throw OutputError("cannot finish " + path_ + ": " + sf_error_number(closed));
+        target.reset();
+        throw OutputError("cannot finish " + outputPath + ": " + sf_error_number(closed));
     }
-    target_->commit();
+    target->commit();
 }
 
 }  // namespace tw3::render

@@ -34,15 +34,15 @@ public:
     // Finishes the file and gives it its name.
     void commit();
 
-    bool toStandardOutput() const { return path_ == "-"; }
+    bool toStandardOutput() const { return outputPath == "-"; }
 
 private:
     void closeSoundFile();
 
-    std::string path_;
-    int channels_;
-    std::optional<AtomicFile> target_;  // none for standard output
-    SNDFILE* file_ = nullptr;
+    std::string outputPath;
+    int channelCount;
+    std::optional<AtomicFile> target;  // none for standard output
+    SNDFILE* file = nullptr;
 };
 
 }  // namespace tw3::render

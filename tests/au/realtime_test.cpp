@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "realtime_counters.h"
+#include "reliability/realtime_counters.h"
 #include "session.h"
 
 namespace {

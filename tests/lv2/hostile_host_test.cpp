@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "lv2_harness/lv2_host.h"
+#include "reliability/sample_checks.h"
 #include "test_support/case_name.h"
 #include "tests/lv2/render_cases.h"
-#include "tests/reliability/sample_checks.h"
 
 namespace tw3::lv2test {
 

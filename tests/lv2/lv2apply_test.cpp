@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,9 @@ TEST(Lv2Apply, RendersClicksOnThePredictedPulseGrid) {
         if (onset < kFrames) predicted.push_back(onset);
     }
     ASSERT_EQ(predicted.size(), 8u);  // the reset's pulse and seven more in four seconds
+    std::printf("click onsets:");
+    for (const int onset : clickOnsets(left)) std::printf(" %d", onset);
+    std::printf("\n");
     EXPECT_EQ(clickOnsets(left), predicted);
     EXPECT_EQ(clickOnsets(right), predicted);
 

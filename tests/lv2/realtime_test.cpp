@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "lv2_harness/lv2_host.h"
-#include "tests/reliability/realtime_counters.h"
-#include "tests/reliability/sample_checks.h"
-#include "tests/reliability/settings_walk.h"
+#include "reliability/realtime_counters.h"
+#include "reliability/sample_checks.h"
+#include "reliability/settings_walk.h"
 
 namespace tw3::lv2test {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/reliability/realtime_counters.h"
+#include "reliability/realtime_counters.h"
 
 namespace {
 

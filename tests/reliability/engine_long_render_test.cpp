@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/clock_engine.h"
-#include "tests/reliability/long_render_cases.h"
-#include "tests/reliability/pulse_grid_check.h"
-#include "tests/reliability/sample_checks.h"
+#include "reliability/long_render_cases.h"
+#include "reliability/pulse_grid_check.h"
+#include "reliability/sample_checks.h"
 
 namespace {
 

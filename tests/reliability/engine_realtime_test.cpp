@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/clock_engine.h"
+#include "reliability/realtime_counters.h"
+#include "reliability/sample_checks.h"
+#include "reliability/settings_walk.h"
 #include "test_support/case_name.h"
-#include "tests/reliability/realtime_counters.h"
-#include "tests/reliability/sample_checks.h"
-#include "tests/reliability/settings_walk.h"
 
 namespace {
 

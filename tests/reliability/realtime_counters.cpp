@@ -1,4 +1,4 @@
-#include "tests/reliability/realtime_counters.h"
+#include "reliability/realtime_counters.h"
 
 #include <dlfcn.h>
 #include <malloc.h>

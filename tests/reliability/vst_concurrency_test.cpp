@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/parameters.h"
-#include "tests/reliability/sample_checks.h"
-#include "tests/reliability/settings_walk.h"
+#include "reliability/sample_checks.h"
+#include "reliability/settings_walk.h"
 #include "vst_harness/instance.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
+#include "test_support/case_name.h"
 #include "tools/display_search.h"
 #include "tools/hosted_effect.h"
 #include "tools/plugin_library.h"
@@ -19,6 +19,9 @@ struct Wanted {
 };
 
 void PrintTo(const Wanted& w, std::ostream* out) { *out << w.parameter << ' ' << w.value; }
+
+// "Flavor_0p7": the parameter and the value wanted.
+std::string caseNameOf(const Wanted& w) { return tw3::test::caseName(w.parameter, w.value); }
 
 class DisplaySearch : public testing::TestWithParam<Wanted> {
 protected:
@@ -55,14 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Wanted{"Triplet", 1, "1"}, Wanted{"Triplet", 0, ""},
                     Wanted{"Flavor", 0.7, "0.700000"}, Wanted{"Flavor", 0.123456, "0.123456"},
                     Wanted{"Flavor", 1, "1.000000"}, Wanted{"Flavor", 0, "0.000000"}),
-    // "Flavor_0p7": the parameter and the value wanted.
-    [](const testing::TestParamInfo<Wanted>& test) {
-        char value[32];
-        std::snprintf(value, sizeof value, "%g", test.param.value);
-        std::string name = std::string(test.param.parameter) + "_";
-        for (const char* c = value; *c != '\0'; ++c) name += *c == '.' ? 'p' : *c;
-        return name;
-    });
+    tw3::test::CaseNames());
 
 TEST_F(DisplaySearch, TakesTheEndsOfTheRangeExactly) {
     // Triplet off must be 0 itself: the plug-in switches the feel on well below where its

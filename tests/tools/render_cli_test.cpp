@@ -15,10 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "test_support/case_name.h"
 #include "tests/tools/tool_test_support.h"
 
 namespace tw3::render::test {
 namespace {
+
+using tw3::test::CaseNames;
+using tw3::test::namePart;
 
 const std::string kPlugin = TW3_PLUGIN_FILE;
 
@@ -29,6 +33,9 @@ struct FormatCase {
 };
 
 void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.file; }
+
+// "click_flac": the file's name.
+std::string caseNameOf(const FormatCase& c) { return namePart(c.file); }
 
 class RenderedFormat : public testing::TestWithParam<FormatCase> {};
 
@@ -57,11 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "double.wav", {"--precision", "double"}, SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
                     FormatCase{"click.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
                     FormatCase{"click.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT}),
-    [](const testing::TestParamInfo<FormatCase>& test) {
-        std::string name;
-        for (const char c : std::string(test.param.file)) name += std::isalnum(c) ? c : '_';
-        return name;
-    });
+    CaseNames());
 
 TEST(RenderedLength, BarsCountWholePulsesOfThePluginsGrid) {
     // 80 bpm, tuple 3 at 48000 Hz: a pulse lasts 48001 frames, a bar of Count 6 six of them.
@@ -103,9 +106,7 @@ TEST_P(ClickPositions, FallOnThePulseGridAtTheInitialSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrecisions, ClickPositions, testing::Values("float", "double"),
-                         [](const testing::TestParamInfo<const char*>& test) {
-                             return std::string(test.param);
-                         });
+                         CaseNames());
 
 TEST(RequestedSettings, ReadBackThroughThePluginsDisplayAndSetTheGrid) {
     // 120 bpm in quarter notes at 48000 Hz: a pulse lasts 24001 frames. Flavor 0 takes the swing
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--plugin", "PLUGIN", "--count", "0", "out.wav"},
                     2,
                     "this Count has no pulses per bar (use --seconds)"}),
-    [](const testing::TestParamInfo<FailureCase>& test) { return test.param.name; });
+    CaseNames());
 
 TEST(Interrupted, LeavesNoFileBehind) {
     // A render of an hour takes seconds; stop it as soon as its temporary file shows.

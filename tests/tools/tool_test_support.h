@@ -25,13 +25,13 @@ public:
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return folderPath; }
+    std::string file(const std::string& name) const { return folderPath + "/" + name; }
     // The names of everything in the folder, sorted.
     std::vector<std::string> entries() const;
 
 private:
-    std::string path_;
+    std::string folderPath;
 };
 
 struct SoundFile {

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "test_host.h"
+#include "test_support/case_name.h"
 
 namespace tw3::vsttest {
 namespace {
+
+using test::CaseNames;
 
 TEST(Entry, LoadsAndExportsOneFunctionUnderBothNames) {
     ASSERT_TRUE(pluginLibrary().isOpen()) << pluginPath() << ": " << pluginLibrary().loadError();
@@ -97,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IdentityCase{"VendorString", effGetVendorString, 64, "larkwisper"},
                     IdentityCase{"ProductString", effGetProductString, 64,
                                  "larkwisper Tockwhirl3"}),
-    CaseName());
+    CaseNames());
 
 TEST(Entry, VendorVersionAndCategory) {
     Effect effect;
@@ -132,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CanDoCase{"X2in2outCapitalised", "X2in2out", -1},
                     CanDoCase{"receiveVstTimeInfo", "receiveVstTimeInfo", -1},
                     CanDoCase{"bypass", "bypass", -1}),
-    CaseName());
+    CaseNames());
 
 TEST(Entry, CanDoWithoutTextIsNo) {
     Effect effect;

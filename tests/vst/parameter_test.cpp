@@ -11,9 +11,13 @@
 
 #include "engine/parameters.h"
 #include "test_host.h"
+#include "test_support/case_name.h"
 
 namespace tw3::vsttest {
 namespace {
+
+using test::CaseNames;
+using test::namePart;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -58,9 +62,8 @@ void PrintTo(const DisplayCase& c, std::ostream* os) {
 }
 
 // "Count_0p4": the parameter's name and the value set.
-std::string nameOf(const testing::TestParamInfo<DisplayCase>& entry) {
-    const std::optional<ParameterId> id = parameterAt(entry.param.index);
-    return std::string(declarationOf(*id).name) + "_" + namePart(entry.param.value);
+std::string caseNameOf(const DisplayCase& c) {
+    return test::caseName(declarationOf(*parameterAt(c.index)).name, c.value);
 }
 
 class Display : public testing::TestWithParam<DisplayCase> {};
@@ -86,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayCase{4, 1.0f, "1.000000", ""}, DisplayCase{4, 0.0f, "0.000000", ""},
                     DisplayCase{4, 0.7f, "0.699999", ""},
                     DisplayCase{4, 0.123456789f, "0.123456", ""}),
-    nameOf);
+    CaseNames());
 
 // What a host stores stays stored, but the display, like the engine, uses the value brought into
 // 0..1, and a value that is not a number counts as the initial one.
@@ -100,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayCase{3, -kInf, "", ""}, DisplayCase{3, 5.0f, "1", ""},
                     DisplayCase{4, 3.0f, "1.000000", ""}, DisplayCase{4, -kInf, "0.000000", ""},
                     DisplayCase{4, kNaN, "0.500000", ""}),
-    nameOf);
+    CaseNames());
 
 TEST(Parameters, CountLabelIsThePulsesPerBarOfEveryCountIndex) {
     const char* const labels[33] = {"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",
@@ -211,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         SoundCase{"NotANumber", kNaN, kNaN, kNaN, kNaN, kNaN, settings(80, 6, 3.0, false, 0.5)},
         SoundCase{"MixedOutliers", 1e30f, -1e30f, 1.0000001f, 0.3f, kNaN,
                   settings(240, 0, 16.0, true, 0.5)}),
-    CaseName());
+    CaseNames());
 
 TEST(Parameters, ChangesTakeEffectAtTheNextBlockWithoutARestart) {
     // The same changes between blocks of the plug-in and of a direct engine run: the click track

@@ -15,9 +15,12 @@
 #include "engine/clock_limits.h"
 #include "engine/parameters.h"
 #include "test_host.h"
+#include "test_support/case_name.h"
 
 namespace tw3::vsttest {
 namespace {
+
+using test::namePart;
 
 // A single-precision sample carries the click rounded to float; where the click rounds to 0 the
 // channel's own noise remains, far below any audible level. A click within the noise's reach of

@@ -25,29 +25,6 @@ void Effect::renderFloat(std::size_t frames, VstInt32 blockSize, std::vector<flo
     right = std::move(out.right);
 }
 
-std::string namePart(float value) {
-    if (std::isnan(value)) return "NaN";
-    std::string name = std::signbit(value) && value != 0.0f ? "Minus" : "";
-    if (std::isinf(value)) return name + "Inf";
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, std::fabs(value)).ptr;
-    for (const char* c = digits; c != end; ++c) {
-        if (*c == '.') {
-            name += 'p';
-        } else if (*c == '-') {
-            name += 'm';
-        } else if (*c != '+') {
-            name += *c;
-        }
-    }
-    return name;
-}
-
-std::string namePart(int32_t value) {
-    const std::string digits = std::to_string(value);
-    return digits.front() == '-' ? "Minus" + digits.substr(1) : digits;
-}
-
 std::string HostText::text() const {
     const auto end = std::find(bytes.begin(), bytes.end(), '\0');
     return std::string(bytes.begin(), end);

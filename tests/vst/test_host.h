@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,20 +34,6 @@ public:
     // Renders in single precision and returns both channels.
     void renderFloat(std::size_t frames, VstInt32 blockSize, std::vector<float>& left,
                      std::vector<float>& right) const;
-};
-
-// A number as part of a test case's name, the same in every build: "p" for the point, "Minus"
-// for a sign, "NaN" and "Inf": a float in its shortest exact form (0.7f -> "0p7", -1e30f ->
-// "Minus1e30"), a whole number in decimal.
-std::string namePart(float value);
-std::string namePart(int32_t value);
-
-// The name generator of a suite whose cases carry a `name`.
-struct CaseName {
-    template <typename ParamInfo>
-    std::string operator()(const ParamInfo& info) const {
-        return info.param.name;
-    }
 };
 
 // A host buffer prefilled with a marker byte, to see which bytes a text call wrote.

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/reliability/realtime_counters.h"
+#include "reliability/realtime_counters.h"
 #include "vst3_harness/vst3_host.h"
 
 namespace {

@@ -29,53 +29,62 @@ struct Extended {
 
 namespace extended_detail {
 
-// An unsigned 128-bit integer in two halves: the exact products and aligned sums. Written out
-// rather than a compiler's __int128, which 32-bit targets lack.
+// An unsigned 128-bit integer from two 64-bit halves, with only the operations the rounding needs.
+// Written out rather than taken from the compiler, which offers none on 32-bit targets: one
+// arithmetic on every processor, the one the x87 comparison tests.
 struct Wide {
     uint64_t high = 0;
     uint64_t low = 0;
+
+    constexpr Wide() = default;
+    constexpr Wide(uint64_t value) : low(value) {}  // NOLINT: widening, as an integer would
+    constexpr Wide(uint64_t h, uint64_t l) : high(h), low(l) {}
+
     friend constexpr bool operator==(const Wide&, const Wide&) = default;
+    friend constexpr bool operator<(const Wide& a, const Wide& b) {
+        return a.high != b.high ? a.high < b.high : a.low < b.low;
+    }
+    friend constexpr bool operator>(const Wide& a, const Wide& b) { return b < a; }
+    friend constexpr Wide operator+(const Wide& a, const Wide& b) {
+        const uint64_t low = a.low + b.low;
+        return {a.high + b.high + (low < a.low ? 1u : 0u), low};
+    }
+    friend constexpr Wide operator-(const Wide& a, const Wide& b) {
+        return {a.high - b.high - (a.low < b.low ? 1u : 0u), a.low - b.low};
+    }
+    friend constexpr Wide operator&(const Wide& a, const Wide& b) {
+        return {a.high & b.high, a.low & b.low};
+    }
+    constexpr Wide& operator|=(const Wide& b) {
+        high |= b.high;
+        low |= b.low;
+        return *this;
+    }
+    // Shifts by 0 to 127 places.
+    friend constexpr Wide operator<<(const Wide& a, int n) {
+        if (n == 0) return a;
+        if (n >= 64) return {a.low << (n - 64), 0};
+        return {(a.high << n) | (a.low >> (64 - n)), a.low << n};
+    }
+    friend constexpr Wide operator>>(const Wide& a, int n) {
+        if (n == 0) return a;
+        if (n >= 64) return {0, a.high >> (n - 64)};
+        return {a.high >> n, (a.low >> n) | (a.high << (64 - n))};
+    }
+    explicit constexpr operator uint64_t() const { return low; }
 };
 
-constexpr Wide wide(uint64_t v) { return {0, v}; }
-
+// The exact product of two 64-bit integers, from four 32-bit partial products.
 constexpr Wide product(uint64_t a, uint64_t b) {
-    constexpr uint64_t kHalf = 0xFFFFFFFFu;
-    const uint64_t ll = (a & kHalf) * (b & kHalf);
-    const uint64_t lh = (a & kHalf) * (b >> 32);
-    const uint64_t hl = (a >> 32) * (b & kHalf);
-    const uint64_t hh = (a >> 32) * (b >> 32);
-    const uint64_t middle = (ll >> 32) + (lh & kHalf) + (hl & kHalf);  // below 3 * 2^32
-    return {hh + (lh >> 32) + (hl >> 32) + (middle >> 32), (middle << 32) | (ll & kHalf)};
-}
-
-constexpr Wide shiftedLeft(const Wide& v, int n) {  // 0 <= n < 128
-    if (n == 0) return v;
-    if (n >= 64) return {v.low << (n - 64), 0};
-    return {(v.high << n) | (v.low >> (64 - n)), v.low << n};
-}
-
-constexpr Wide shiftedRight(const Wide& v, int n) {  // 0 <= n < 128
-    if (n == 0) return v;
-    if (n >= 64) return {0, v.high >> (n - 64)};
-    return {v.high >> n, (v.low >> n) | (v.high << (64 - n))};
-}
-
-constexpr Wide sum(const Wide& a, const Wide& b) {
-    const uint64_t low = a.low + b.low;
-    return {a.high + b.high + (low < a.low ? 1u : 0u), low};
-}
-
-constexpr Wide difference(const Wide& a, const Wide& b) {  // a >= b
-    return {a.high - b.high - (a.low < b.low ? 1u : 0u), a.low - b.low};
-}
-
-constexpr bool less(const Wide& a, const Wide& b) {
-    return a.high < b.high || (a.high == b.high && a.low < b.low);
-}
-
-constexpr Wide lowBits(const Wide& v, int n) {  // v modulo 2^n, 0 < n <= 64
-    return {0, n == 64 ? v.low : v.low & ((uint64_t{1} << n) - 1)};
+    const uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
+    const uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+    const uint64_t lowLow = aLow * bLow;
+    const uint64_t highLow = aHigh * bLow;
+    const uint64_t lowHigh = aLow * bHigh;
+    const uint64_t highHigh = aHigh * bHigh;
+    const uint64_t middle = (lowLow >> 32) + (highLow & 0xFFFFFFFFu) + (lowHigh & 0xFFFFFFFFu);
+    return {highHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32),
+            (middle << 32) | (lowLow & 0xFFFFFFFFu)};
 }
 
 constexpr int highestBit(const Wide& v) {
@@ -83,15 +92,15 @@ constexpr int highestBit(const Wide& v) {
 }
 
 // The exact value v * 2^exponent (v nonzero) rounded to 64 significant bits, ties to even.
-constexpr Extended rounded(bool negative, const Wide& v, int exponent) {
+constexpr Extended rounded(bool negative, Wide v, int exponent) {
     const int top = highestBit(v);
-    if (top <= 63) return {negative, exponent - (63 - top), v.low << (63 - top)};
-    const int dropped = top - 63;  // 1..64
-    uint64_t kept = shiftedRight(v, dropped).low;
-    const Wide rest = lowBits(v, dropped);
-    const Wide half = shiftedLeft(wide(1), dropped - 1);
+    if (top <= 63) return {negative, exponent - (63 - top), static_cast<uint64_t>(v) << (63 - top)};
+    const int dropped = top - 63;
+    auto kept = static_cast<uint64_t>(v >> dropped);
+    const Wide rest = v & ((Wide{1} << dropped) - 1);
+    const Wide half = Wide{1} << (dropped - 1);
     exponent += dropped;
-    if (less(half, rest) || (rest == half && (kept & 1u) != 0)) {
+    if (rest > half || (rest == half && (kept & 1u) != 0)) {
         ++kept;
         if (kept == 0) {  // carried out of the top: 2^64 is 2^63 one exponent up
             kept = uint64_t{1} << 63;
@@ -125,7 +134,7 @@ constexpr Extended multiply(const Extended& a, const Extended& b) {
 }
 
 constexpr Extended add(Extended a, Extended b) {
-    using namespace extended_detail;
+    using extended_detail::Wide;
     if (b.significand == 0) return a.significand != 0 ? a : Extended{a.negative && b.negative};
     if (a.significand == 0) return b;
     // Normalised significands: the larger exponent is the larger magnitude.
@@ -138,18 +147,19 @@ constexpr Extended add(Extended a, Extended b) {
     // exact value would, ties included.
     constexpr int kLowBits = 62;
     const int distance = a.exponent - b.exponent;
-    const Wide large = shiftedLeft(wide(a.significand), kLowBits);
-    const Wide full = shiftedLeft(wide(b.significand), kLowBits);
-    Wide small = wide(1);
+    const Wide large = Wide{a.significand} << kLowBits;
+    const Wide full = Wide{b.significand} << kLowBits;
+    Wide small = 1;
     if (distance < 126) {
-        small = shiftedRight(full, distance);
-        if (!(shiftedLeft(small, distance) == full)) small.low |= 1u;
+        small = full >> distance;
+        if ((small << distance) != full) small |= 1;
     }
     const int exponent = a.exponent - kLowBits;
-    if (a.negative == b.negative) return rounded(a.negative, sum(large, small), exponent);
-    const Wide rest = difference(large, small);
-    if (rest == Wide{}) return {};  // x - x is +0 when rounding to nearest
-    return rounded(a.negative, rest, exponent);
+    if (a.negative == b.negative)
+        return extended_detail::rounded(a.negative, large + small, exponent);
+    const Wide difference = large - small;
+    if (difference == 0) return {};  // x - x is +0 when rounding to nearest
+    return extended_detail::rounded(a.negative, difference, exponent);
 }
 
 // Rounded to the nearest double, ties to even, with gradual underflow: what an x87 store to a

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The LV2 plug-in in a real third-party host: Ardour 7, headless.
 
-Ardour finds the bundle on LV2_PATH, its Lua session tool puts the plug-in on a track, sets the
-five controls to values other than their defaults, exports a few seconds, saves the session and
-loads it again. The test then checks where the clicks fall in the exported file, the port values
+Ardour finds the bundle on LV2_PATH and lists it as a generator; its Lua session tool puts the
+plug-in on a track, sets the five controls to values other than their defaults, exports a few
+seconds, saves the session and loads it again. The test then checks where the clicks fall in the exported file, the port values
 Ardour saved by symbol, and the values it restored.
 
 Usage: ardour_round_trip_test.py BUNDLE_DIR PLUGIN_URI [--ardour-lua PROGRAM]
@@ -110,8 +110,10 @@ def main():
             raise Failure("the Ardour session failed (exit %d): %s\n%s%s"
                           % (result.returncode, "; ".join(errors), result.stdout, result.stderr))
         for line in lines:
-            if line.startswith(("loaded", "reloaded")):
+            if line.startswith(("listed", "loaded", "reloaded")):
                 print(line)
+        if "listed Tockwhirl3 | Generator Plugin" not in lines:
+            raise Failure("Ardour's plug-in list does not show Tockwhirl3 as a generator")
 
         defaults = [float(line.split()[2]) for line in lines if line.startswith("default ")]
         print("defaults shown:", defaults)

@@ -30,6 +30,9 @@ local function buildRenderAndSave()
     ARDOUR.TrackMode.Normal, true, false)
   if tracks:size() ~= 1 then fail("cannot create a track") end
   local track = tracks:front()
+  for info in ARDOUR.LuaAPI.list_plugins():iter() do
+    if info.unique_id == pluginUri then report("listed", info.name, "|", info.category) end
+  end
   local plugin = ARDOUR.LuaAPI.new_plugin(Session, pluginUri, ARDOUR.PluginType.LV2, "")
   if plugin:isnil() then fail("Ardour does not know the plug-in " .. pluginUri) end
   if track:add_processor_by_index(plugin, 0, nil, true) ~= 0 then

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "test_support/built_plugin.h"
+
 namespace tw3::vsthost {
 
 std::string pluginPath() {
-    const char* overridePath = std::getenv("TW3_VST_PLUGIN");
-    if (overridePath != nullptr && overridePath[0] != '\0') return overridePath;
-    return TW3_VST_PLUGIN_PATH;
+    return test::builtPluginPath(TW3_VST_PLUGIN_PATH, TW3_VST_PLUGIN_PATH_ENV);
 }
 
 const PluginLibrary& pluginLibrary() {
