@@ -59,6 +59,26 @@ function(tw3_add_plugin_module target)
   tw3_target_warnings(${target})
 endfunction()
 
+# tw3_add_exports_test(<test-name> PLUGIN <plugin-target> EXPORTS <symbol>...)
+#
+# A test that the built ELF plug-in exports exactly these symbols and nothing else. Windows DLLs
+# have their own check of the export table (tests/windows/check_pe.py); on other platforms no
+# test is added.
+function(tw3_add_exports_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PLUGIN" "EXPORTS")
+  if(arg_UNPARSED_ARGUMENTS OR NOT arg_PLUGIN OR NOT arg_EXPORTS)
+    message(FATAL_ERROR "tw3_add_exports_test(${name}): PLUGIN and EXPORTS needed; unknown: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(WIN32 OR APPLE)
+    return()
+  endif()
+  list(JOIN arg_EXPORTS ";" expected)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DBINARY=$<TARGET_FILE:${arg_PLUGIN}>
+            "-DEXPECTED=${expected}" -P ${TW3_CHECK_EXPORTS_SCRIPT})
+endfunction()
+set(TW3_CHECK_EXPORTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckExports.cmake)
+
 # tw3_add_gtest_suite(<target> SOURCES <file>...
 #                     [LIBRARIES <library>...]   linked PRIVATE, beside GoogleTest
 #                     [TEST_PREFIX <prefix>]     put in front of every CTest name, e.g. "au."
