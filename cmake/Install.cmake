@@ -19,13 +19,21 @@ install(TARGETS Tockwhirl3
   LIBRARY DESTINATION "${TW3_VST_INSTALL_DIR}"
   RUNTIME DESTINATION "${TW3_VST_INSTALL_DIR}")
 
-# The Audio Unit is a bundle (Tockwhirl3.component) that only macOS hosts load.
+# The Audio Unit is a bundle (Tockwhirl3.component) that only macOS hosts load: it goes into the
+# user's Components folder, and is signed again where it lands, so that the copy carries a valid
+# ad-hoc signature whatever the copy changed.
 if(APPLE AND TARGET tw3_au)
   set(TW3_AU_INSTALL_DIR "$ENV{HOME}/Library/Audio/Plug-Ins/Components" CACHE PATH
     "Folder the Audio Unit bundle is installed into")
-  install(DIRECTORY "$<TARGET_FILE_DIR:tw3_au>/../../"
-    DESTINATION "${TW3_AU_INSTALL_DIR}/Tockwhirl3.component"
-    USE_SOURCE_PERMISSIONS)
+  get_filename_component(tw3_au_bundle "${TW3_AU_BUNDLE_DIR}" NAME)
+  install(TARGETS tw3_au LIBRARY DESTINATION "${TW3_AU_INSTALL_DIR}")
+  install(CODE "
+    set(bundle \"\$ENV{DESTDIR}${TW3_AU_INSTALL_DIR}/${tw3_au_bundle}\")
+    execute_process(COMMAND codesign --force --sign - --timestamp=none \"\${bundle}\"
+      RESULT_VARIABLE signed)
+    if(NOT signed EQUAL 0)
+      message(FATAL_ERROR \"codesign failed on \${bundle}\")
+    endif()")
 endif()
 
 # The LV2 bundle: hosts on Linux search ~/.lv2 (and the folders in LV2_PATH). A relative folder

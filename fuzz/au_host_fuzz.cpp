@@ -36,7 +36,7 @@ void require(bool condition, const char* what) {
     if (!condition) fail(what);
 }
 
-constexpr UInt32 kParameters = 5;
+constexpr UInt32 kParameters = tw3::kParameterCount;
 
 const Float32 kSpecialValues[] = {0.0f,
                                   -0.0f,
@@ -382,8 +382,14 @@ void scheduleAnyEvents(FuzzedDataProvider& in, HostedUnit& unit, Expected& expec
     }
 }
 
+// The render whose samples a request for the same time gets back.
+struct Made {
+    Float64 sampleTime = std::numeric_limits<Float64>::quiet_NaN();
+    UInt32 frames = 0;
+};
+
 void renderAny(FuzzedDataProvider& in, HostedUnit& unit, const InputSource& input,
-               Float64& sampleTime, Float64& lastRendered, Expected& expected) {
+               Float64& sampleTime, Made& lastMade, Expected& expected) {
     UInt32 frames = in.ConsumeIntegralInRange<UInt32>(0, 4200);
     if (in.ConsumeProbability<float>() < 0.03f) frames = in.ConsumeIntegral<UInt32>();
     const UInt32 buffers =
@@ -423,10 +429,11 @@ void renderAny(FuzzedDataProvider& in, HostedUnit& unit, const InputSource& inpu
     resync(unit, expected);
     if (r != noErr) return;
     require(list->mNumberBuffers == buffers, "the unit changed the buffer count");
-    // A second request for the time last rendered hands back that render's samples, made (and
-    // checked) under the settings and bypass state of then, whatever its length was.
-    const bool repeated = timeStamp.mSampleTime == lastRendered;
-    lastRendered = timeStamp.mSampleTime;
+    // A second request for the time last rendered, for no more frames than were made then, hands
+    // back that render's samples, made (and checked) under the settings and bypass state of then.
+    // A request for more frames is rendered afresh, and checked.
+    const bool repeated = timeStamp.mSampleTime == lastMade.sampleTime && frames <= lastMade.frames;
+    if (!repeated) lastMade = {timeStamp.mSampleTime, frames};
     for (UInt32 c = 0; c < buffers; ++c) {
         const auto* out = static_cast<const float*>(AudioBufferAt(*list, c).mData);
         require(out != nullptr, "a successful render left a buffer without samples");
@@ -445,9 +452,39 @@ void renderAny(FuzzedDataProvider& in, HostedUnit& unit, const InputSource& inpu
 
 }  // namespace
 
+// Every render the unit takes or refuses after pulling is announced before and after: the two
+// counts stay equal, and each call carries exactly one of the two flags.
+struct Announcements {
+    int pre = 0;
+    int post = 0;
+    static OSStatus Notify(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp*,
+                           UInt32, UInt32, AudioBufferList*) {
+        auto* self = static_cast<Announcements*>(refCon);
+        const bool pre = (*flags & kAudioUnitRenderAction_PreRender) != 0;
+        const bool post = (*flags & kAudioUnitRenderAction_PostRender) != 0;
+        require(pre != post, "a render notification without exactly one of pre and post");
+        ++(pre ? self->pre : self->post);
+        return noErr;
+    }
+    // A listener may be told anything at any time; it only has to be safe to tell.
+    static void Listen(void*, AudioUnit unit, AudioUnitPropertyID, AudioUnitScope,
+                       AudioUnitElement) {
+        require(unit != nullptr, "a property listener told about no unit");
+    }
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    HostedUnit unit;
+    // The route comes from the input's length, so that every seed keeps its meaning: even
+    // lengths open the unit through its Component Manager entry, odd ones through its factory.
+    HostedUnit unit(size % 2 == 0 ? Route::entry : Route::factory);
+    Announcements announcements;
+    unit.AddRenderNotify(&Announcements::Notify, &announcements);
+    for (AudioUnitPropertyID id :
+         {kAudioUnitProperty_StreamFormat, kAudioUnitProperty_ClassInfo,
+          kAudioUnitProperty_BypassEffect, kAudioUnitProperty_MaximumFramesPerSlice}) {
+        unit.AddPropertyListener(id, &Announcements::Listen, nullptr);
+    }
     InputSource input;
     input.fill = in.ConsumeBool() ? std::numeric_limits<float>::quiet_NaN() : 1e30f;
     if (in.ConsumeBool()) unit.ConnectInput(input);
@@ -455,7 +492,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Expected expected;
     resync(unit, expected);
     Float64 sampleTime = 0.0;
-    Float64 lastRendered = std::numeric_limits<Float64>::quiet_NaN();
+    Made lastMade;
 
     int steps = 0;
     while (in.remaining_bytes() > 0 && steps++ < 128) {
@@ -493,7 +530,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (op == 5) {
             scheduleAnyEvents(in, unit, expected);
         } else if (op == 6 || op == 7) {
-            renderAny(in, unit, input, sampleTime, lastRendered, expected);
+            renderAny(in, unit, input, sampleTime, lastMade, expected);
+            require(announcements.pre == announcements.post,
+                    "a render announced before was not announced after");
         } else if (op == 8) {
             unit.Reset(anyScope(in), anyElement(in));
         } else {

@@ -3,7 +3,7 @@
 // The module's factory: one class, the click effect. It lives as long as the module; the host's
 // references to it count nothing.
 
-#include "ipluginbase.h"
+#include "plugin_factory.h"
 
 namespace tw3::vst3 {
 

@@ -4,7 +4,7 @@
 // effect takes its ID: "VST", the VST 2 unique ID "twh3", then the first nine letters of the
 // lower-cased name. Hosts show it as 32 hex digits, 5653547477683374 6F636B776869726C.
 
-#include "funknown.h"
+#include "unknown.h"
 
 namespace tw3::vst3 {
 

@@ -8,11 +8,11 @@
 #include <array>
 #include <atomic>
 
+#include "audio_processor.h"
+#include "component.h"
+#include "edit_controller.h"
 #include "engine/clock_state.h"
 #include "engine/normalised_parameters.h"
-#include "ivstaudioprocessor.h"
-#include "ivstcomponent.h"
-#include "ivsteditcontroller.h"
 
 namespace tw3::vst3 {
 

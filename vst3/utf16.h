@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "vsttypes.h"
+#include "audio_types.h"
 
 namespace tw3::vst3 {
 

@@ -521,14 +521,24 @@ OSStatus AUBase::DoRender(AudioUnitRenderActionFlags& ioActionFlags,
     }
 
     const ScopedDenormalFlush flush;
-    NotifyRender(ioActionFlags | kAudioUnitRenderAction_PreRender, inTimeStamp, inBusNumber,
-                 inNumberFrames, ioData);
+    constexpr AudioUnitRenderActionFlags kMoments = kAudioUnitRenderAction_PreRender |
+                                                    kAudioUnitRenderAction_PostRender |
+                                                    kAudioUnitRenderAction_PostRenderError;
+    NotifyRender((ioActionFlags & ~kMoments) | kAudioUnitRenderAction_PreRender, inTimeStamp,
+                 inBusNumber, inNumberFrames, ioData);
     OSStatus result = noErr;
-    // A second request for the same time gets the output already made for it. Only a render
-    // that succeeded counts as made, so a host may retry a failed one.
-    if (!(inTimeStamp.mSampleTime == mLastRenderedSampleTime)) {
+    // A second request for the same time gets the output already made for it, as far as it was
+    // made: a request for more frames than that is rendered afresh, since the frames past the
+    // made ones hold nothing of this time. Only a render that succeeded counts as made, so a host
+    // may retry a failed one.
+    const bool made =
+        inTimeStamp.mSampleTime == mLastRenderedSampleTime && inNumberFrames <= mLastRenderedFrames;
+    if (!made) {
         result = Render(ioActionFlags, inTimeStamp, inNumberFrames);
-        if (result == noErr) mLastRenderedSampleTime = inTimeStamp.mSampleTime;
+        if (result == noErr) {
+            mLastRenderedSampleTime = inTimeStamp.mSampleTime;
+            mLastRenderedFrames = inNumberFrames;
+        }
     }
     // Changes whose frame lies past this buffer (or that a bypassed render did not reach) take
     // their final value now; the store is empty for the next render.
@@ -540,8 +550,9 @@ OSStatus AUBase::DoRender(AudioUnitRenderActionFlags& ioActionFlags,
     if (result != noErr) {
         mLastRenderError = result;
         ioActionFlags |= kAudioUnitRenderAction_PostRenderError;
-        NotifyRender(ioActionFlags | kAudioUnitRenderAction_PostRender, inTimeStamp, inBusNumber,
-                     inNumberFrames, ioData);
+        NotifyRender((ioActionFlags & ~kMoments) | kAudioUnitRenderAction_PostRender |
+                         kAudioUnitRenderAction_PostRenderError,
+                     inTimeStamp, inBusNumber, inNumberFrames, ioData);
         return result;
     }
     AudioBufferList& rendered = output->GetBufferList();
@@ -550,12 +561,14 @@ OSStatus AUBase::DoRender(AudioUnitRenderActionFlags& ioActionFlags,
         if (buffer.mData == nullptr) buffer.mData = AudioBufferAt(rendered, c).mData;
     }
     output->CopyBufferContentsTo(ioData, inNumberFrames);
-    NotifyRender(ioActionFlags | kAudioUnitRenderAction_PostRender, inTimeStamp, inBusNumber,
-                 inNumberFrames, ioData);
+    NotifyRender((ioActionFlags & ~kMoments) | kAudioUnitRenderAction_PostRender, inTimeStamp,
+                 inBusNumber, inNumberFrames, ioData);
     return noErr;
 }
 
-// Each notification gets its own copy of the flags, so none sees what another wrote.
+// Each notification gets its own copy of the flags, so none sees what another wrote. Which
+// moment it is (before, after, after a failure) is the unit's to say: those bits of the host's
+// flags are replaced, so that a notification can always tell the two calls apart.
 void AUBase::NotifyRender(AudioUnitRenderActionFlags flags, const AudioTimeStamp& inTimeStamp,
                           UInt32 inBusNumber, UInt32 inNumberFrames,
                           AudioBufferList& ioData) const {

@@ -30,50 +30,72 @@ public:
     AUBase(AudioComponentInstance instance, UInt32 numInputElements, UInt32 numOutputElements);
     ~AUBase() override;
 
+    // [main thread]
     void PostConstructor() override { CreateElements(); }
+    // [main thread]
     void PreDestructor() override { DoCleanup(); }
 
     // Builds the scopes' elements once; later calls change nothing.
     virtual void CreateElements();
 
+    // [main thread]
     virtual OSStatus Initialize() { return noErr; }
+    // [main thread]
     virtual void Cleanup() {}
+    // [main thread]
     virtual OSStatus Reset(AudioUnitScope inScope, AudioUnitElement inElement);
 
+    // [main thread]
     virtual OSStatus GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
                                      AudioUnitElement inElement, UInt32& outDataSize,
                                      bool& outWritable);
+    // [main thread]
     virtual OSStatus GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
                                  AudioUnitElement inElement, void* outData);
+    // [main thread]
     virtual OSStatus SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
                                  AudioUnitElement inElement, const void* inData, UInt32 inDataSize);
 
+    // [main thread]
     virtual OSStatus GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
                                       AudioUnitParameterInfo& outParameterInfo);
+    // [main thread]
     virtual OSStatus GetParameterValueStrings(AudioUnitScope inScope,
                                               AudioUnitParameterID inParameterID,
                                               CFArrayRef* outStrings);
+    // [any thread] Plain loads and stores of the element's values.
     virtual OSStatus GetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
                                   AudioUnitElement inElement, AudioUnitParameterValue& outValue);
+    // [any thread]
     virtual OSStatus SetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
                                   AudioUnitElement inElement, AudioUnitParameterValue inValue,
                                   UInt32 inBufferOffsetInFrames);
 
+    // [main thread]
     virtual OSStatus SaveState(CFPropertyListRef* outData);
+    // [main thread]
     virtual OSStatus RestoreState(CFPropertyListRef inData);
 
+    // [main thread]
     virtual Float64 GetLatency() { return 0.0; }
+    // [main thread]
     virtual Float64 GetTailTime() { return 0.0; }
+    // [main thread]
     virtual bool SupportsTail() { return false; }
+    // [main thread]
     virtual UInt32 SupportedNumChannels(const AUChannelInfo** outInfo);
 
+    // [main thread]
     virtual bool StreamFormatWritable(AudioUnitScope scope, AudioUnitElement element) = 0;
+    // [main thread]
     virtual bool ValidFormat(AudioUnitScope inScope, AudioUnitElement inElement,
                              const AudioStreamBasicDescription& inNewFormat);
 
+    // [audio thread]
     // Produces output bus 0 for `inNumberFrames`; the frame checks and buffers are done.
     virtual OSStatus Render(AudioUnitRenderActionFlags& ioActionFlags,
                             const AudioTimeStamp& inTimeStamp, UInt32 inNumberFrames) = 0;
+    // [audio thread]
     // One slice of a render split by scheduled parameter changes.
     virtual OSStatus ProcessScheduledSlice(void* inUserData, UInt32 inStartFrameInBuffer,
                                            UInt32 inSliceFramesToProcess,
@@ -157,6 +179,7 @@ private:
     bool mInitialized = false;
     UInt32 mMaxFramesPerSlice = kDefaultMaxFramesPerSlice;
     Float64 mLastRenderedSampleTime;
+    UInt32 mLastRenderedFrames = 0;  // how much of that time's output was made
     OSStatus mLastRenderError = noErr;
     AUScope mGlobalScope;
     AUElement* mGlobalElement = nullptr;  // element 0 of the global scope

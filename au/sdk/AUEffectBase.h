@@ -9,27 +9,35 @@ class AUEffectBase : public AUBase {
 public:
     explicit AUEffectBase(AudioComponentInstance audioUnit, bool inProcessesInPlace = true);
 
+    // [main thread]
     OSStatus Initialize() override;
 
+    // [main thread]
     OSStatus GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
                              AudioUnitElement inElement, UInt32& outDataSize,
                              bool& outWritable) override;
+    // [main thread]
     OSStatus GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
                          AudioUnitElement inElement, void* outData) override;
+    // [main thread]
     OSStatus SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
                          AudioUnitElement inElement, const void* inData,
                          UInt32 inDataSize) override;
 
+    // [main thread]
     bool StreamFormatWritable(AudioUnitScope, AudioUnitElement) override {
         return !IsInitialized();
     }
 
+    // [audio thread]
     OSStatus Render(AudioUnitRenderActionFlags& ioActionFlags, const AudioTimeStamp& inTimeStamp,
                     UInt32 inNumberFrames) override;
+    // [audio thread]
     OSStatus ProcessScheduledSlice(void* inUserData, UInt32 inStartFrameInBuffer,
                                    UInt32 inSliceFramesToProcess,
                                    UInt32 inTotalBufferFrames) override;
 
+    // [audio thread]
     // The effect's work for one slice; the input has been pulled and the output prepared.
     virtual OSStatus ProcessBufferLists(AudioUnitRenderActionFlags& ioActionFlags,
                                         const AudioBufferList& inBuffer, AudioBufferList& outBuffer,

@@ -4,6 +4,8 @@ namespace tw3 {
 
 double usableNaturalValue(ParameterId id, float value) {
     const ParameterDeclaration& p = declarationOf(id);
+    // Tested before widening: widening a signalling NaN raises the invalid-operation flag.
+    if (isNotANumber(value)) return p.naturalDefault;
     return clampWithFallback(static_cast<double>(value), p.naturalDefault, p.minimum, p.maximum);
 }
 

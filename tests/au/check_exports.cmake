@@ -1,6 +1,10 @@
 # Fails unless the bundle binary's dynamic symbol table defines exactly the names in EXPECTED
-# (a list, in any order): the Component Manager entry and the Audio Component factory.
-execute_process(COMMAND ${NM} -D --defined-only ${BINARY}
+# (a list, in any order): the Component Manager entry and the Audio Component factory. ELF by
+# default; a Mach-O binary with NM_OPTIONS=-gU and SYMBOL_PREFIX=_ (C names carry an underscore).
+if(NOT NM_OPTIONS)
+  set(NM_OPTIONS -D --defined-only)
+endif()
+execute_process(COMMAND ${NM} ${NM_OPTIONS} ${BINARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "nm failed on ${BINARY}")
@@ -13,6 +17,9 @@ foreach(line IN LISTS lines)
 endforeach()
 list(SORT names)
 set(expected ${EXPECTED})
+if(SYMBOL_PREFIX)
+  list(TRANSFORM expected PREPEND "${SYMBOL_PREFIX}")
+endif()
 list(SORT expected)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "the bundle exports [${names}], not exactly [${expected}]")

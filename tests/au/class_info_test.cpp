@@ -79,13 +79,9 @@ OSStatus NamePreset(HostedUnit& unit, const char* name) {
     return unit.Set(kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0, preset);
 }
 
-const Float32 kSettings[5] = {97.5f, 12.9f, 4.5f, 1.0f, 0.8f};
+constexpr tw3::NaturalValues kSettings = {97.5f, 12.9f, 4.5f, 1.0f, 0.8f};
 
-void SetSettings(HostedUnit& unit) {
-    for (AudioUnitParameterID id = 0; id < 5; ++id) {
-        ASSERT_EQ(unit.SetParameter(id, kAudioUnitScope_Global, 0, kSettings[id]), noErr);
-    }
-}
+void SetSettings(HostedUnit& unit) { ASSERT_EQ(unit.SetParameters(kSettings), noErr); }
 
 TEST(ClassInfo, SavesIdentityNameAndTheParameterBlob) {
     HostedUnit unit;
@@ -154,7 +150,7 @@ TEST(ClassInfo, PresetFileRestoresIntoANewInstanceWithIdenticalSound) {
 
     Session fresh(30, false);
     ASSERT_EQ(RestoreClassInfo(fresh.unit, restored.object), noErr);
-    for (AudioUnitParameterID id = 0; id < 5; ++id) {
+    for (AudioUnitParameterID id = 0; id < tw3::kParameterCount; ++id) {
         EXPECT_EQ(fresh.unit.Parameter(id), kSettings[id]) << "parameter " << id;
     }
     EXPECT_EQ(PresetName(fresh.unit), "Groove");
@@ -211,7 +207,8 @@ TEST_P(RefusedState, IsInvalidPropertyValueAndChangesNothing) {
     ASSERT_EQ(NamePreset(unit, "Mine"), noErr);
     EXPECT_EQ(RestoreClassInfo(unit, state), kAudioUnitErr_InvalidPropertyValue);
     const Float32 defaults[] = {120.0f, 4.0f, 4.0f, 0.0f, 0.5f};
-    for (AudioUnitParameterID id = 0; id < 5; ++id) EXPECT_EQ(unit.Parameter(id), defaults[id]);
+    for (AudioUnitParameterID id = 0; id < tw3::kParameterCount; ++id)
+        EXPECT_EQ(unit.Parameter(id), defaults[id]);
     EXPECT_EQ(PresetName(unit), "Mine");
 }
 
@@ -278,7 +275,8 @@ TEST(ClassInfo, StateWithoutDataOrNameKeepsValuesAndNamesItUntitled) {
     SetSettings(unit);
     ASSERT_EQ(NamePreset(unit, "Mine"), noErr);
     ASSERT_EQ(RestoreClassInfo(unit, state), noErr);
-    for (AudioUnitParameterID id = 0; id < 5; ++id) EXPECT_EQ(unit.Parameter(id), kSettings[id]);
+    for (AudioUnitParameterID id = 0; id < tw3::kParameterCount; ++id)
+        EXPECT_EQ(unit.Parameter(id), kSettings[id]);
     EXPECT_EQ(PresetName(unit), "Untitled");
 }
 

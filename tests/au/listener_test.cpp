@@ -263,6 +263,25 @@ TEST(RenderNotifications, AFailedRenderIsReportedAfterwardsWithPostRenderError) 
               kAudioUnitRenderAction_PostRender | kAudioUnitRenderAction_PostRenderError);
 }
 
+TEST(RenderNotifications, TheMomentIsTheUnitsToSayWhateverFlagsTheHostSends) {
+    Session s(10);
+    RenderWatcher watcher;
+    ASSERT_EQ(s.unit.AddRenderNotify(&RenderWatcher::Proc, &watcher), noErr);
+    HostBuffers out(2, 64);
+    AudioUnitRenderActionFlags flags =
+        kAudioUnitRenderAction_PreRender | kAudioUnitRenderAction_PostRender |
+        kAudioUnitRenderAction_PostRenderError | kAudioUnitRenderAction_OutputIsSilence;
+    AudioTimeStamp timeStamp{};
+    timeStamp.mFlags = kAudioTimeStampSampleTimeValid;
+    ASSERT_EQ(s.unit.Render(&flags, &timeStamp, 0, 64, out.List()), noErr);
+    ASSERT_EQ(watcher.seen.size(), 2u);
+    EXPECT_EQ(watcher.seen[0].flags,
+              kAudioUnitRenderAction_PreRender | kAudioUnitRenderAction_OutputIsSilence);
+    EXPECT_EQ(watcher.seen[1].flags,
+              kAudioUnitRenderAction_PostRender | kAudioUnitRenderAction_OutputIsSilence)
+        << "the host's other flags pass on";
+}
+
 TEST(RenderNotifications, ARefusedRequestNotifiesNobody) {
     Session s(9);
     RenderWatcher watcher;

@@ -81,10 +81,10 @@ TEST(Properties, ParameterListNamesTheFiveGlobalParametersInOrder) {
     HostedUnit unit;
     UInt32 size = 0;
     ASSERT_EQ(unit.GetPropertyInfo(kAudioUnitProperty_ParameterList, 0, 0, &size, nullptr), noErr);
-    ASSERT_EQ(size, 5 * sizeof(AudioUnitParameterID));
-    AudioUnitParameterID ids[5] = {};
+    ASSERT_EQ(size, tw3::kParameterCount * sizeof(AudioUnitParameterID));
+    AudioUnitParameterID ids[tw3::kParameterCount] = {};
     ASSERT_EQ(unit.GetProperty(kAudioUnitProperty_ParameterList, 0, 0, ids, &size), noErr);
-    for (AudioUnitParameterID i = 0; i < 5; ++i) EXPECT_EQ(ids[i], i);
+    for (AudioUnitParameterID i = 0; i < tw3::kParameterCount; ++i) EXPECT_EQ(ids[i], i);
     for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
         ASSERT_EQ(unit.GetPropertyInfo(kAudioUnitProperty_ParameterList, scope, 0, &size, nullptr),
                   noErr);

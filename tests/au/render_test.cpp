@@ -2,6 +2,7 @@
 // puts around it (refusals, repeated times, slices, bypass, buffers, floating-point mode).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -23,17 +24,11 @@ bool AllFinite(const StereoSamples& s) {
     return true;
 }
 
-void SetAll(HostedUnit& unit, const Float32 (&values)[5]) {
-    for (AudioUnitParameterID id = 0; id < 5; ++id) {
-        ASSERT_EQ(unit.SetParameter(id, kAudioUnitScope_Global, 0, values[id]), noErr);
-    }
-}
-
 // ---- what reaches the engine -----------------------------------------------------------------
 
 struct Conversion {
     const char* name;
-    Float32 values[5];  // Tempo, Count, Tuple, Triplet, Flavor as the host sends them
+    tw3::NaturalValues values;  // Tempo, Count, Tuple, Triplet, Flavor as the host sends them
     tw3::ClockSettings expected;
     std::optional<tw3::ClockSettings> naive;  // what a plausible wrong conversion would give
 };
@@ -43,7 +38,7 @@ class ParameterConversion : public ::testing::TestWithParam<Conversion> {};
 TEST_P(ParameterConversion, RendersWithTheConvertedSettings) {
     const Conversion& c = GetParam();
     Session s(17);
-    SetAll(s.unit, c.values);
+    ASSERT_EQ(s.unit.SetParameters(c.values), noErr);
     const StereoSamples actual = s.RenderBlocks(kThreeSeconds, kBlock);
     const StereoSamples expected = s.Expected(c.expected, kThreeSeconds, kBlock);
     EXPECT_TRUE(SameSamples(actual, expected));
@@ -219,6 +214,26 @@ TEST(Render, RepeatedSampleTimeGivesTheSameOutputWithoutAdvancing) {
     actual.Append(first.Channel(0), first.Channel(1), 512);
     actual.Append(next.Channel(0), next.Channel(1), 512);
     EXPECT_TRUE(SameSamples(actual, s.Expected(DefaultSettings(), 2, 512)));
+}
+
+TEST(Render, ARepeatedTimeAskingForMoreFramesThanWereMadeRendersThemAfresh) {
+    Session s(11);
+    HostBuffers made(2, 100), more(2, 512, 3.0f), fewer(2, 50, 3.0f);
+    ASSERT_EQ(s.unit.RenderAt(1000.0, 100, made), noErr);
+    ASSERT_EQ(s.unit.RenderAt(1000.0, 512, more), noErr);
+    EXPECT_EQ(s.input.calls, 2) << "the longer request was taken as a repeat";
+    ASSERT_EQ(s.unit.RenderAt(1000.0, 50, fewer), noErr);
+    EXPECT_EQ(s.input.calls, 2) << "the shorter request lies within what was made";
+    EXPECT_TRUE(
+        std::equal(fewer.Samples(0).begin(), fewer.Samples(0).end(), more.Samples(0).begin()));
+
+    StereoSamples actual;
+    actual.Append(made.Channel(0), made.Channel(1), 100);
+    actual.Append(more.Channel(0), more.Channel(1), 512);
+    StereoSamples expected = s.Expected(DefaultSettings(), 1, 100);
+    const StereoSamples then = s.Expected(DefaultSettings(), 1, 512);
+    expected.Append(then.left.data(), then.right.data(), 512);
+    EXPECT_TRUE(SameSamples(actual, expected));
 }
 
 TEST(Render, AHostResetForgetsTheLastSampleTime) {

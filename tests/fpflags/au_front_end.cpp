@@ -42,7 +42,7 @@ FrontEnd auFrontEnd() {
         [](ParameterId, double natural) { return static_cast<float>(natural); },
         {-1.0f, -1e9f, 2.0f, 17.0f, 33.0f, 241.0f, 1e9f, -0.0f, Limits::max(), Limits::lowest(),
          Limits::denorm_min(), Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(),
-         -Limits::quiet_NaN()},
+         -Limits::quiet_NaN(), Limits::signaling_NaN()},
         {0.0, -44100.0, 1.0, 1e12, std::numeric_limits<double>::infinity(),
          std::numeric_limits<double>::quiet_NaN()},
     };

@@ -1,9 +1,11 @@
 // The VST 3 effect: the VST 2 effect's normalised values, sent as a host sends them, in the next
 // block's parameter queues (at its first frame and again in its middle, so the block is split);
 // both sample sizes; the sample rate from the processing set-up.
+#include <bit>
 #include <cstdint>
 #include <limits>
 
+#include "engine/clock_limits.h"
 #include "tests/fpflags/front_ends.h"
 #include "vst3_harness/vst3_host.h"
 
@@ -14,6 +16,16 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 constexpr int32 kMaxBlock = 4096;
+
+// A host's double for the float `value`, widened by its bits, so that a signalling NaN reaches
+// the plug-in still signalling and the widening itself raises no flag on the host's side.
+double hostDouble(float value) {
+    const auto bits = std::bit_cast<uint32_t>(value);
+    if (!isNotANumber(value)) return static_cast<double>(value);
+    const uint64_t sign = static_cast<uint64_t>(bits >> 31) << 63;
+    const uint64_t payload = static_cast<uint64_t>(bits & 0x007fffffu) << 29;
+    return std::bit_cast<double>(sign | 0x7ff0000000000000u | payload);
+}
 
 class Vst3Session : public Session {
 public:
@@ -31,8 +43,8 @@ public:
         queues.clear();
         for (const ParameterId id : kParameterIds) {
             if (!changed[indexOf(id)]) continue;
-            queues.add(indexOf(id), 0, static_cast<double>(pending[indexOf(id)]));
-            queues.add(indexOf(id), n / 2, static_cast<double>(pending[indexOf(id)]));
+            queues.add(indexOf(id), 0, hostDouble(pending[indexOf(id)]));
+            queues.add(indexOf(id), n / 2, hostDouble(pending[indexOf(id)]));
             changed[indexOf(id)] = false;
         }
         plugin.process(floats, n, &queues);
@@ -60,7 +72,8 @@ FrontEnd vst3FrontEnd() {
         // The same normalised values play the same click in both formats.
         vstFrontEnd().hostValueFor,
         {-1.0f, 2.0f, -0.0f, 1e30f, -1e30f, Limits::max(), Limits::lowest(), Limits::denorm_min(),
-         Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN()},
+         Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN(),
+         Limits::signaling_NaN()},
         {0.0, -44100.0, 1.0, 1e12, std::numeric_limits<double>::infinity(),
          std::numeric_limits<double>::quiet_NaN()},
     };

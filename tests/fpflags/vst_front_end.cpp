@@ -83,7 +83,8 @@ FrontEnd vstFrontEnd() {
         },
         normalisedFor,
         {-1.0f, 2.0f, -0.0f, 1e30f, -1e30f, Limits::max(), Limits::lowest(), Limits::denorm_min(),
-         Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN()},
+         Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN(),
+         Limits::signaling_NaN()},
         {0.0, -44100.0, 1.0, 1e12, std::numeric_limits<double>::infinity(),
          std::numeric_limits<double>::quiet_NaN()},
     };

@@ -24,11 +24,8 @@ constexpr UInt32 kSlice = 256;
 void editParameters(AuRig& rig, const std::atomic<bool>& done) {
     SettingsWalk walk(0xcafe);
     while (!done.load(std::memory_order_acquire)) {
-        const auto id = static_cast<AudioUnitParameterID>(walk.below(5));
-        const tw3::ClockSettings s = walk.settings();
-        const Float32 natural[5] = {
-            static_cast<Float32>(s.tempo), static_cast<Float32>(s.countIndex),
-            static_cast<Float32>(s.tuple), s.triplet ? 1.0f : 0.0f, static_cast<Float32>(s.flavor)};
+        const auto id = static_cast<AudioUnitParameterID>(walk.below(tw3::kParameterCount));
+        const tw3::NaturalValues natural = tw3::test::naturalValuesOf(walk.settings());
         rig.unit.SetParameter(id, kAudioUnitScope_Global, 0, natural[id]);
         Float32 value = 0.0f;
         rig.unit.GetParameter(id, kAudioUnitScope_Global, 0, &value);

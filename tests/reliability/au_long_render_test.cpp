@@ -31,10 +31,7 @@ class AuLongRender : public testing::TestWithParam<LongRenderCase> {};
 TEST_P(AuLongRender, MatchesTheEngineBitForBitAndStaysOnTheGrid) {
     const LongRenderCase& c = GetParam();
     AuRig rig(c.sampleRate, kSeed);
-    const Float32 natural[5] = {static_cast<Float32>(c.tempo), static_cast<Float32>(c.countIndex),
-                                static_cast<Float32>(c.tuple), c.triplet ? 1.0f : 0.0f,
-                                static_cast<Float32>(c.flavor)};
-    for (AudioUnitParameterID id = 0; id < 5; ++id) rig.set(id, natural[id]);
+    ASSERT_EQ(rig.unit.SetParameters(tw3::test::naturalValuesOf(c.settings())), noErr);
 
     tw3::ClockState reference;
     std::srand(kSeed);

@@ -30,10 +30,8 @@ Float32 automationValue(SettingsWalk& walk, AudioUnitParameterID id) {
     constexpr Float32 kOdd[] = {-3.0f, 1e6f, std::numeric_limits<Float32>::quiet_NaN(),
                                 std::numeric_limits<Float32>::infinity(), 33.5f};
     if (walk.below(20) == 0) return kOdd[walk.below(5)];
-    const tw3::ClockSettings s = walk.settings();
-    const Float32 natural[5] = {static_cast<Float32>(s.tempo) + 0.5f,
-                                static_cast<Float32>(s.countIndex), static_cast<Float32>(s.tuple),
-                                s.triplet ? 1.0f : 0.0f, static_cast<Float32>(s.flavor)};
+    tw3::NaturalValues natural = tw3::test::naturalValuesOf(walk.settings());
+    natural[tw3::indexOf(tw3::ParameterId::tempo)] += 0.5f;  // a tempo the unit truncates
     return natural[id];
 }
 
@@ -63,12 +61,12 @@ TEST(AuRealtime, RenderRequestsAtChangingParametersTouchNoHeapAndNoLock) {
             CountingScope scope;
             for (int slice = 0; slice < 2000 && badSlice < 0; ++slice) {
                 rig.set(0, automationValue(walk, 0));
-                for (AudioUnitParameterID id = 1; id < 5; ++id) {
+                for (AudioUnitParameterID id = 1; id < tw3::kParameterCount; ++id) {
                     if (walk.below(3) == 0) rig.set(id, automationValue(walk, id));
                 }
                 const UInt32 frames = kSliceSizes[walk.below(kSliceSizes.size())];
                 if (walk.below(4) == 0 && frames > 1) {
-                    ramp.parameter = walk.below(5);
+                    ramp.parameter = walk.below(tw3::kParameterCount);
                     ramp.eventValues.ramp = {static_cast<SInt32>(walk.below(frames)),
                                              walk.below(frames) + 1,
                                              automationValue(walk, ramp.parameter),

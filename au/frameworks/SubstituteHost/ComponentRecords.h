@@ -6,6 +6,8 @@
 // looks inside: it sees only the opaque handles of the framework headers.
 #include <AudioToolbox/AudioComponent.h>
 
+#include <cstring>
+
 // A registered component: its description and the two ways to reach its code.
 struct OpaqueAudioComponent {
     AudioComponentDescription description;
@@ -20,3 +22,12 @@ struct ComponentInstanceRecord {
     AudioComponentPlugInInterface* plugIn;
     Handle storage;
 };
+
+// One argument of a Component Manager request as its slot holds it (a float in the low bytes).
+template <typename T>
+long ComponentRequestSlot(T value) {
+    static_assert(sizeof(T) <= sizeof(long));
+    long slot = 0;
+    std::memcpy(&slot, &value, sizeof value);
+    return slot;
+}

@@ -8,14 +8,6 @@
 
 namespace {
 
-template <typename T>
-long SlotOf(T value) {
-    static_assert(sizeof(T) <= sizeof(long));
-    long slot = 0;
-    std::memcpy(&slot, &value, sizeof value);
-    return slot;
-}
-
 template <typename Method, typename... Args>
 OSStatus Send(AudioUnit unit, SInt16 selector, Args... args) {
     if (unit == nullptr) return kAudio_ParamError;
@@ -36,9 +28,9 @@ OSStatus Send(AudioUnit unit, SInt16 selector, Args... args) {
     request.head.paramSize = static_cast<UInt8>(kCount * sizeof(long));
     long* slots = reinterpret_cast<long*>(reinterpret_cast<char*>(&request.head) +
                                           offsetof(ComponentParameters, params));
-    const long values[kCount + 1] = {SlotOf(args)...};
+    const long values[kCount + 1] = {ComponentRequestSlot(args)...};
 #if defined(__LP64__) || defined(_LP64)
-    slots[0] = SlotOf(unit);
+    slots[0] = ComponentRequestSlot(unit);
     for (std::size_t i = 0; i < kCount; ++i) slots[i + 1] = values[i];
 #else
     for (std::size_t i = 0; i < kCount; ++i) slots[kCount - 1 - i] = values[i];
@@ -66,8 +58,8 @@ OSStatus AudioComponentInstanceNew(AudioComponent inComponent,
         } request{};
         request.head.what = kComponentOpenSelect;
         request.head.paramSize = sizeof(long);
-        request.head.params[0] = SlotOf(instance);
-        request.more[0] = SlotOf(instance);
+        request.head.params[0] = ComponentRequestSlot(instance);
+        request.more[0] = ComponentRequestSlot(instance);
         result = inComponent->entry(&request.head, nullptr);
         if (result == noErr && instance->storage == nullptr) result = badComponentInstance;
     }
@@ -91,7 +83,7 @@ OSStatus AudioComponentInstanceDispose(AudioComponentInstance inInstance) {
             long more[1];
         } request{};
         request.head.what = kComponentCloseSelect;
-        request.head.params[0] = SlotOf(inInstance);
+        request.head.params[0] = ComponentRequestSlot(inInstance);
         result = inInstance->component->entry(&request.head, inInstance->storage);
     }
     delete inInstance;

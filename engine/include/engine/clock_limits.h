@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace tw3 {
@@ -24,11 +25,23 @@ inline constexpr double kSampleRateMin = 1000.0;
 inline constexpr double kSampleRateMax = 10000000.0;
 inline constexpr double kFallbackSampleRate = 44100.0;
 
+// True for every NaN, quiet or signalling, read from the bits alone: a signalling NaN raises the
+// invalid-operation flag in any comparison or conversion, and some hosts trap on that flag.
+template <typename Value>
+constexpr bool isNotANumber(Value value) {
+    static_assert(sizeof(Value) == 4 || sizeof(Value) == 8, "a float or a double");
+    if constexpr (sizeof(Value) == 4) {
+        return (std::bit_cast<uint32_t>(value) & 0x7fffffffu) > 0x7f800000u;
+    } else {
+        return (std::bit_cast<uint64_t>(value) & 0x7fffffffffffffffu) > 0x7ff0000000000000u;
+    }
+}
+
 // A value from a host as the engine may use it: within lowest..highest it passes unchanged, outside
 // it is clamped, and a value that is not a number counts as `fallback`.
 template <typename Value>
 constexpr Value clampWithFallback(Value value, Value fallback, Value lowest, Value highest) {
-    if (!(value == value)) return fallback;
+    if (isNotANumber(value)) return fallback;
     if (value < lowest) return lowest;
     if (value > highest) return highest;
     return value;

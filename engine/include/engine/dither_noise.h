@@ -110,13 +110,13 @@ inline float floatDecidingTinyAfterRounding(double x) {
 // Where flush-to-zero can reach it: the noise itself stays far above the subnormal range of any
 // format (at least about 2^-230 when it is not 0), the extended operations are integer arithmetic,
 // and rounding the sum to double is done here in integers, subnormals included, as the x87 store
-// does. That leaves the two roundings to
-// single precision, which the processor does: the caller's rounding of the click, which picks the
-// noise's scale, and the rounding of the sum. Flushing either is the same on x86 (MXCSR FTZ and
-// DAZ, which the Audio Unit sets around its render) and on Arm (FPCR.FZ) except for a value that
-// rounds up to the smallest normal float (roundsUpToSmallestFloat): x86 keeps it, Arm flushes it.
-// So such a click takes the scale of the smallest normal float whatever the caller's rounding
-// gave, and such a sum rounds as x86 rounds it. On x86 both corrections change nothing.
+// does. That leaves the two roundings to single precision, which the processor does: the caller's
+// rounding of the click, which picks the noise's scale, and the rounding of the sum. Flushing
+// either is the same on x86 (MXCSR FTZ and DAZ, which the Audio Unit sets around its render) and on
+// Arm (FPCR.FZ) except for a value that rounds up to the smallest normal float
+// (roundsUpToSmallestFloat): x86 keeps it, Arm flushes it. So such a click takes the scale of the
+// smallest normal float whatever the caller's rounding gave, and such a sum rounds as x86 rounds
+// it. On x86 both corrections change nothing.
 //
 // In the click voice (double precision, before the noise) the same rule flushes a product that
 // rounds up to the smallest normal double on Arm and keeps it on x86: the envelope's decay onto

@@ -29,12 +29,66 @@ struct Extended {
 
 namespace extended_detail {
 
-__extension__ using Wide = unsigned __int128;
+// An unsigned 128-bit integer from two 64-bit halves, with only the operations the rounding needs.
+// Written out rather than taken from the compiler, which offers none on 32-bit targets: one
+// arithmetic on every processor, the one the x87 comparison tests.
+struct Wide {
+    uint64_t high = 0;
+    uint64_t low = 0;
 
-constexpr int highestBit(Wide v) {
-    const auto high = static_cast<uint64_t>(v >> 64);
-    const auto low = static_cast<uint64_t>(v);
-    return high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(low);
+    constexpr Wide() = default;
+    constexpr Wide(uint64_t value) : low(value) {}  // NOLINT: widening, as an integer would
+    constexpr Wide(uint64_t h, uint64_t l) : high(h), low(l) {}
+
+    friend constexpr bool operator==(const Wide&, const Wide&) = default;
+    friend constexpr bool operator<(const Wide& a, const Wide& b) {
+        return a.high != b.high ? a.high < b.high : a.low < b.low;
+    }
+    friend constexpr bool operator>(const Wide& a, const Wide& b) { return b < a; }
+    friend constexpr Wide operator+(const Wide& a, const Wide& b) {
+        const uint64_t low = a.low + b.low;
+        return {a.high + b.high + (low < a.low ? 1u : 0u), low};
+    }
+    friend constexpr Wide operator-(const Wide& a, const Wide& b) {
+        return {a.high - b.high - (a.low < b.low ? 1u : 0u), a.low - b.low};
+    }
+    friend constexpr Wide operator&(const Wide& a, const Wide& b) {
+        return {a.high & b.high, a.low & b.low};
+    }
+    constexpr Wide& operator|=(const Wide& b) {
+        high |= b.high;
+        low |= b.low;
+        return *this;
+    }
+    // Shifts by 0 to 127 places.
+    friend constexpr Wide operator<<(const Wide& a, int n) {
+        if (n == 0) return a;
+        if (n >= 64) return {a.low << (n - 64), 0};
+        return {(a.high << n) | (a.low >> (64 - n)), a.low << n};
+    }
+    friend constexpr Wide operator>>(const Wide& a, int n) {
+        if (n == 0) return a;
+        if (n >= 64) return {0, a.high >> (n - 64)};
+        return {a.high >> n, (a.low >> n) | (a.high << (64 - n))};
+    }
+    explicit constexpr operator uint64_t() const { return low; }
+};
+
+// The exact product of two 64-bit integers, from four 32-bit partial products.
+constexpr Wide product(uint64_t a, uint64_t b) {
+    const uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
+    const uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+    const uint64_t lowLow = aLow * bLow;
+    const uint64_t highLow = aHigh * bLow;
+    const uint64_t lowHigh = aLow * bHigh;
+    const uint64_t highHigh = aHigh * bHigh;
+    const uint64_t middle = (lowLow >> 32) + (highLow & 0xFFFFFFFFu) + (lowHigh & 0xFFFFFFFFu);
+    return {highHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32),
+            (middle << 32) | (lowLow & 0xFFFFFFFFu)};
+}
+
+constexpr int highestBit(const Wide& v) {
+    return v.high != 0 ? 127 - std::countl_zero(v.high) : 63 - std::countl_zero(v.low);
 }
 
 // The exact value v * 2^exponent (v nonzero) rounded to 64 significant bits, ties to even.
@@ -75,8 +129,8 @@ constexpr Extended extendedFromDouble(double x) {
 constexpr Extended multiply(const Extended& a, const Extended& b) {
     const bool negative = a.negative != b.negative;
     if (a.significand == 0 || b.significand == 0) return {negative, 0, 0};
-    return extended_detail::rounded(negative, extended_detail::Wide{a.significand} * b.significand,
-                                    a.exponent + b.exponent);
+    return extended_detail::rounded(
+        negative, extended_detail::product(a.significand, b.significand), a.exponent + b.exponent);
 }
 
 constexpr Extended add(Extended a, Extended b) {

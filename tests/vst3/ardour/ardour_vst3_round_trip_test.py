@@ -38,9 +38,10 @@ Failure = vst2.Failure
 WANTED = [0.40052, 4.0, 4.0, 1.0, 0.0]
 # What the state holds: the normalised values, step k of N being k / N.
 SAVED = [0.40052, 4.0 / 32, 4.0 / 16, 1.0, 0.0]
-# How Ardour should see the parameters: (lower, upper, toggled, integer steps).
-DESCRIPTORS = [(0, 1, "false", "false"), (0, 32, "false", "true"), (0, 16, "false", "true"),
-               (0, 1, "true", "false"), (0, 1, "false", "false")]
+# How Ardour should see the parameters: (lower, upper, toggled, integer steps, number of steps).
+DESCRIPTORS = [(0, 1, "false", "false", 0), (0, 32, "false", "true", 33),
+               (0, 16, "false", "true", 17), (0, 1, "true", "false", 0),
+               (0, 1, "false", "false", 0)]
 
 
 def scan(scanner, bundle, env):
@@ -86,9 +87,9 @@ def check_saved_state(session_file, uid):
 
 def check_descriptors(lines):
     found = [line.split()[1:] for line in lines if line.startswith("descriptor ")]
-    seen = [(float(f[-5]), float(f[-4]), f[-3], f[-2]) for f in found]
-    print("descriptors (lower, upper, toggled, integer steps):", seen)
-    if seen != [(float(a), float(b), c, d) for a, b, c, d in DESCRIPTORS]:
+    seen = [(float(f[-5]), float(f[-4]), f[-3], f[-2], int(f[-1])) for f in found]
+    print("descriptors (lower, upper, toggled, integer steps, steps):", seen)
+    if seen != [(float(a), float(b), c, d, e) for a, b, c, d, e in DESCRIPTORS]:
         raise Failure("Ardour describes the parameters as %s; expected %s" % (seen, DESCRIPTORS))
 
 

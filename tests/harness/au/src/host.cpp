@@ -8,10 +8,6 @@
 
 #include "ScopedDenormalFlush.h"
 
-#if !defined(__APPLE__)
-#include <SubstituteHost/ComponentRecords.h>
-#endif
-
 #ifndef TW3_AU_BUNDLE_DIR
 #error "the build names the bundle directory"
 #endif
@@ -31,6 +27,21 @@ Route routeUnderTest() {
     if (chosen == nullptr || std::string(chosen) == nameOf(Route::entry)) return Route::entry;
     if (std::string(chosen) == nameOf(Route::factory)) return Route::factory;
     throw std::runtime_error(std::string("TW3_AU_ROUTE is entry or factory, not ") + chosen);
+}
+
+NaturalValues naturalValuesOf(const ClockSettings& settings) {
+    NaturalValues values{};
+    for (const ParameterId id : kParameterIds) {
+        float& value = values[indexOf(id)];
+        switch (id) {
+            case ParameterId::tempo: value = static_cast<float>(settings.tempo); break;
+            case ParameterId::count: value = static_cast<float>(settings.countIndex); break;
+            case ParameterId::tuple: value = static_cast<float>(settings.tuple); break;
+            case ParameterId::triplet: value = settings.triplet ? 1.0f : 0.0f; break;
+            case ParameterId::flavor: value = static_cast<float>(settings.flavor); break;
+        }
+    }
+    return values;
 }
 
 }  // namespace tw3::test
@@ -249,15 +260,17 @@ AudioComponentMethod HostedUnit::Lookup(SInt16 selector) {
 
 OSStatus HostedUnit::RemovePropertyListenerWithoutUserData(AudioUnitPropertyID id,
                                                            AudioUnitPropertyListenerProc proc) {
+#if defined(__APPLE__)
+    (void)id;
+    (void)proc;
+    throw std::runtime_error("the request without user data is not sent on a Mac");
+#else
     if (mRoute == Route::entry) {
         return Call(kAudioUnitRemovePropertyListenerSelect, {Slot(id), Slot(proc)});
     }
     const auto method = reinterpret_cast<AudioUnitRemovePropertyListenerProc>(
         Lookup(kAudioUnitRemovePropertyListenerSelect));
     if (method == nullptr) return badComponentSelector;
-#if defined(__APPLE__)
-    return badComponentSelector;
-#else
     return method(mInstance->plugIn, id, proc);
 #endif
 }
@@ -267,6 +280,15 @@ Float32 HostedUnit::Parameter(AudioUnitParameterID id) {
     const OSStatus result = GetParameter(id, kAudioUnitScope_Global, 0, &value);
     if (result != noErr) throw std::runtime_error("parameter query failed");
     return value;
+}
+
+OSStatus HostedUnit::SetParameters(const tw3::NaturalValues& values) {
+    for (const tw3::ParameterId id : tw3::kParameterIds) {
+        const OSStatus result =
+            SetParameter(tw3::indexOf(id), kAudioUnitScope_Global, 0, values[tw3::indexOf(id)]);
+        if (result != noErr) return result;
+    }
+    return noErr;
 }
 
 OSStatus HostedUnit::ConnectInput(InputSource& source) {

@@ -12,6 +12,12 @@
 #include <vector>
 
 #include "AudioBufferListAccess.h"
+#include "engine/clock_settings.h"
+#include "engine/natural_parameters.h"
+
+#if !defined(__APPLE__)
+#include <SubstituteHost/ComponentRecords.h>
+#endif
 
 namespace tw3::test {
 
@@ -25,6 +31,9 @@ inline constexpr Route kRoutes[] = {Route::entry, Route::factory};
 const char* nameOf(Route route);
 // The route this run tests: TW3_AU_ROUTE=entry|factory, the entry when unset.
 Route routeUnderTest();
+
+// The natural value a host stores in each parameter to play `settings`, by parameter index.
+NaturalValues naturalValuesOf(const ClockSettings& settings);
 
 }  // namespace tw3::test
 
@@ -46,14 +55,13 @@ void* BundleSymbol(const char* name);
 ComponentRoutineProcPtr BundleEntry();          // Tockwhirl3Entry
 AudioComponentFactoryFunction BundleFactory();  // the Info.plist's factoryFunction
 
-// One argument slot as the caller of a component fills it.
+#if !defined(__APPLE__)
+// One argument slot of a Component Manager request, for the requests a test sends to the entry.
 template <typename T>
 long Slot(T value) {
-    static_assert(sizeof(T) <= sizeof(long));
-    long slot = 0;
-    std::memcpy(&slot, &value, sizeof value);
-    return slot;
+    return ComponentRequestSlot(value);
 }
+#endif
 
 // A buffer list that owns its samples, `channels` buffers of `frames` frames.
 class HostBuffers {
@@ -138,6 +146,8 @@ public:
         return AudioUnitSetParameter(mInstance, id, scope, element, value, offset);
     }
     Float32 Parameter(AudioUnitParameterID id);  // global scope, element 0
+    // Every parameter, global scope, element 0, in order.
+    OSStatus SetParameters(const tw3::NaturalValues& values);
     OSStatus ScheduleParameters(const AudioUnitParameterEvent* events, UInt32 count) {
         return AudioUnitScheduleParameters(mInstance, events, count);
     }

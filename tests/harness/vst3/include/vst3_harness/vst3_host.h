@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "audio_processor.h"
+#include "component.h"
+#include "edit_controller.h"
 #include "engine/clock_state.h"
 #include "engine/normalised_parameters.h"
-#include "ivstaudioprocessor.h"
-#include "ivstcomponent.h"
-#include "ivsteditcontroller.h"
-#include "ivsthostapplication.h"
+#include "host_application.h"
 
 namespace tw3::vst3host {
 

@@ -2,7 +2,7 @@
 
 // The context a host passes to initialize(): who the host is.
 
-#include "vsttypes.h"
+#include "audio_types.h"
 
 namespace Steinberg::Vst {
 

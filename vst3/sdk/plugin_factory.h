@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "funknown.h"
+#include "unknown.h"
 
 namespace Steinberg {
 

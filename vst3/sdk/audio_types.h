@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "funknown.h"
+#include "unknown.h"
 
 namespace Steinberg {
 

@@ -2,9 +2,9 @@
 
 // The processing side of a plug-in as the host manages it: buses, activation and its state.
 
-#include "ibstream.h"
-#include "ipluginbase.h"
-#include "vsttypes.h"
+#include "audio_types.h"
+#include "byte_stream.h"
+#include "plugin_factory.h"
 
 namespace Steinberg::Vst {
 

@@ -3,7 +3,7 @@
 // The parameter changes a host hands to process(): one queue per changed parameter, each with
 // its points (sample offset, normalised value) in the block, sorted by offset.
 
-#include "vsttypes.h"
+#include "audio_types.h"
 
 namespace Steinberg::Vst {
 

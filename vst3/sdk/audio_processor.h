@@ -2,8 +2,8 @@
 
 // The audio side: bus arrangements, the processing set-up and the process call with its data.
 
-#include "ivstparameterchanges.h"
-#include "vsttypes.h"
+#include "audio_types.h"
+#include "parameter_changes.h"
 
 namespace Steinberg::Vst {
 

@@ -2,7 +2,7 @@
 
 // A host's byte stream, through which states are saved and restored.
 
-#include "funknown.h"
+#include "unknown.h"
 
 namespace Steinberg {
 

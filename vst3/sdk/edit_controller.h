@@ -2,9 +2,9 @@
 
 // The controller side: parameter descriptions, values and texts, and the host's handler for edits.
 
-#include "ibstream.h"
-#include "ipluginbase.h"
-#include "vsttypes.h"
+#include "audio_types.h"
+#include "byte_stream.h"
+#include "plugin_factory.h"
 
 namespace Steinberg {
 
