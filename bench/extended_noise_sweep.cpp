@@ -74,7 +74,7 @@ struct Tally {
 
 void compare(double click, uint32_t state, Tally& tally, uint64_t& cases) {
     const double scale = tw3::noiseScale(static_cast<float>(click));
-    const float x87 = tw3::nativeExtendedSample(click, scale, state);
+    const float x87 = tw3::nativeExtendedNoiseSample(click, scale, state);
     const float software = tw3::softwareExtendedSample(click, scale, state);
     ++cases;
     if (std::bit_cast<uint32_t>(x87) != std::bit_cast<uint32_t>(software)) {

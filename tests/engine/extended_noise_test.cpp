@@ -171,7 +171,7 @@ TEST_P(SoftwareExtendedNoise, EqualsTheX87UnitBitForBit) {
             const double click = c.family.click(random, i);
             const uint32_t state = c.family.state(random, i);
             const double scale = noiseScale(static_cast<float>(click));
-            const float x87 = nativeExtendedSample(click, scale, state);
+            const float x87 = nativeExtendedNoiseSample(click, scale, state);
             const float software = softwareExtendedSample(click, scale, state);
             if (std::bit_cast<uint32_t>(x87) != std::bit_cast<uint32_t>(software)) {
                 if (mismatches++ == 0) {

@@ -84,7 +84,7 @@ TEST(FlushToZero, TheNoiseOfSuchAClickIsTheX86One) {
             EXPECT_EQ(softwareExtendedSample(click, scaleOfSmallestFloat, state), expected)
                 << click;
             if constexpr (kLongDoubleIsX87Extended) {
-                EXPECT_EQ(nativeExtendedSample(click, scaleOfSmallestFloat, state), expected);
+                EXPECT_EQ(nativeExtendedNoiseSample(click, scaleOfSmallestFloat, state), expected);
             }
         }
     }

@@ -77,8 +77,9 @@ inline float ditheredSample(DoubleNoise, double click, double scale, uint32_t ge
     return static_cast<float>(click + noise);
 }
 
-// The 80-bit noise on a processor whose long double is the x87 format: the x87 unit itself.
-inline float nativeExtendedSample(double click, double scale, uint32_t generator) {
+// The 80-bit noise on a processor whose long double is the x87 format: the x87 unit itself. (Its
+// name carries ExtendedNoise: the 32-bit Windows build allows x87 arithmetic only there.)
+inline float nativeExtendedNoiseSample(double click, double scale, uint32_t generator) {
     const long double noise =
         (static_cast<long double>(centredDither(generator)) * kNoiseExtended) *
         static_cast<long double>(scale);
@@ -137,7 +138,7 @@ inline float softwareExtendedSample(double click, double scale, uint32_t generat
 
 inline float ditheredSample(ExtendedNoise, double click, double scale, uint32_t generator) {
     if constexpr (kLongDoubleIsX87Extended) {
-        return nativeExtendedSample(click, scale, generator);
+        return nativeExtendedNoiseSample(click, scale, generator);
     } else {
         return softwareExtendedSample(click, scale, generator);
     }
