@@ -1,5 +1,7 @@
-# The target kinds the project has many of, each written once: a plug-in binary, a GoogleTest
-# suite, and a target (suite, benchmark, fuzzer) that opens the built plug-in as a host does.
+# The target kinds the project has many of, each written once: a plug-in binary and the test of
+# its exports, a GoogleTest suite, a target (suite, benchmark, fuzzer) that opens the built plug-in
+# as a host does, and a round trip through Ardour. At the end, the check that no target offers the
+# repository root as an include directory.
 
 # Test programs of a cross build run under an emulator (Wine, qemu), whose cold start takes
 # seconds; ctest lists each suite's tests at its own start and gives up after this long.
