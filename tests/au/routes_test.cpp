@@ -7,7 +7,6 @@
 
 namespace {
 
-using tw3::test::routeUnderTest;
 
 // Requests of the Audio Unit range that an effect serves, and some it does not.
 constexpr SInt16 kServed[] = {kAudioUnitInitializeSelect,
@@ -36,20 +35,10 @@ constexpr SInt16 kNotServed[] = {kAudioUnitRange,
                                  kComponentRegisterSelect,
                                  kComponentTargetSelect};
 
-// These cases open instances through the routes themselves; they run with the entry suite
-// (on a Mac, where there is only the factory route, with the factory suite).
-#if defined(__APPLE__)
-#define TW3_ONCE_FOR_BOTH_ROUTES() (void)routeUnderTest
-#else
-#define TW3_ONCE_FOR_BOTH_ROUTES() \
-    if (routeUnderTest() != Route::entry) GTEST_SKIP() << "runs with the entry suite"
-#endif
-
 // A Mac host sends no Component Manager request blocks and hands out no interface to look into.
 #if !defined(__APPLE__)
 
 TEST(Routes, LookupHandsOutAMethodExactlyWhereCanDoSaysYes) {
-    TW3_ONCE_FOR_BOTH_ROUTES();
     HostedUnit entry(Route::entry);
     HostedUnit factory(Route::factory);
     for (SInt16 selector : kServed) {
@@ -71,7 +60,6 @@ TEST(Routes, LookupHandsOutAMethodExactlyWhereCanDoSaysYes) {
 }
 
 TEST(Routes, EntryAnswersTheStandardComponentRequests) {
-    TW3_ONCE_FOR_BOTH_ROUTES();
     HostedUnit unit(Route::entry);
     for (SInt16 selector : {kComponentOpenSelect, kComponentCloseSelect, kComponentCanDoSelect,
                             kComponentVersionSelect}) {
@@ -83,7 +71,6 @@ TEST(Routes, EntryAnswersTheStandardComponentRequests) {
 }
 
 TEST(Routes, EntryRefusesRequestsWithoutAnInstanceOrWithShortBlocks) {
-    TW3_ONCE_FOR_BOTH_ROUTES();
     HostedUnit unit(Route::entry);
     long block[4] = {};
     auto* params = reinterpret_cast<ComponentParameters*>(block);
@@ -99,7 +86,6 @@ TEST(Routes, EntryRefusesRequestsWithoutAnInstanceOrWithShortBlocks) {
 #endif
 
 TEST(Routes, FactoryGivesEachInstanceItsOwnInterfaceAndOpensItOnce) {
-    TW3_ONCE_FOR_BOTH_ROUTES();
     const AudioComponentFactoryFunction factory = BundleFactory();
     AudioComponentPlugInInterface* first = factory(&Registration().description);
     AudioComponentPlugInInterface* second = factory(&Registration().description);
