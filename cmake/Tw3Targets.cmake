@@ -59,6 +59,54 @@ function(tw3_add_plugin_module target)
   tw3_target_warnings(${target})
 endfunction()
 
+# tw3_add_exports_test(<test-name> PLUGIN <plugin-target> EXPORTS <symbol>...)
+#
+# A test that the built ELF plug-in exports exactly these symbols and nothing else. Windows DLLs
+# have their own check of the export table (tests/windows/check_pe.py); on other platforms no
+# test is added.
+function(tw3_add_exports_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PLUGIN" "EXPORTS")
+  if(arg_UNPARSED_ARGUMENTS OR NOT arg_PLUGIN OR NOT arg_EXPORTS)
+    message(FATAL_ERROR "tw3_add_exports_test(${name}): PLUGIN and EXPORTS needed; unknown: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(WIN32 OR APPLE)
+    return()
+  endif()
+  list(JOIN arg_EXPORTS ";" expected)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DBINARY=$<TARGET_FILE:${arg_PLUGIN}>
+            "-DEXPECTED=${expected}" -P ${TW3_CHECK_EXPORTS_SCRIPT})
+endfunction()
+set(TW3_CHECK_EXPORTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckExports.cmake)
+
+# tw3_add_ardour_test(<test-name> SCRIPT <python-script> [ARGS <argument>...])
+#
+# A plug-in in Ardour 7, headless: the script runs with ARGS and `--ardour-lua <Ardour's Lua
+# session tool>`, within five minutes, labelled host;ardour. Without Ardour installed the script
+# fails with a message naming what is missing. Sanitizer and Windows builds add no test: Ardour's
+# programs carry no sanitizer runtime, so they cannot load an instrumented plug-in, and they run
+# on this machine only.
+function(tw3_add_ardour_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCRIPT" "ARGS")
+  if(arg_UNPARSED_ARGUMENTS OR NOT arg_SCRIPT)
+    message(FATAL_ERROR "tw3_add_ardour_test(${name}): SCRIPT needed; unknown: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(WIN32 OR TW3_SANITIZE)
+    return()
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  find_program(TW3_ARDOUR_LUA ardour7-lua DOC "Ardour 7's headless Lua session tool")
+  if(TW3_ARDOUR_LUA)
+    set(lua ${TW3_ARDOUR_LUA})
+  else()
+    set(lua ardour7-lua)  # the script names it when it is missing
+  endif()
+  cmake_path(ABSOLUTE_PATH arg_SCRIPT BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  add_test(NAME ${name}
+    COMMAND Python3::Interpreter ${arg_SCRIPT} ${arg_ARGS} --ardour-lua ${lua})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "host;ardour")
+endfunction()
+
 # tw3_add_gtest_suite(<target> SOURCES <file>...
 #                     [LIBRARIES <library>...]   linked PRIVATE, beside GoogleTest
 #                     [TEST_PREFIX <prefix>]     put in front of every CTest name, e.g. "au."

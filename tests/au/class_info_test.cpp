@@ -11,8 +11,8 @@
 
 #include <CoreFoundation/CFPropertyList.h>
 #include "au/registration.h"
+#include "case_printing.h"
 #include "session.h"
-#include "test_support/case_name.h"
 
 namespace {
 

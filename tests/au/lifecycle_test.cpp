@@ -6,8 +6,8 @@
 #include <string>
 
 #include "au/registration.h"
+#include "case_printing.h"
 #include "session.h"
-#include "test_support/case_name.h"
 
 namespace {
 

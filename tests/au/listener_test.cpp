@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include "case_printing.h"
 #include "session.h"
-#include "test_support/case_name.h"
 
 namespace {
 
@@ -47,8 +47,6 @@ struct Change {
     std::function<void(HostedUnit&)> make;
     std::vector<std::tuple<AudioUnitPropertyID, AudioUnitScope, AudioUnitElement>> told;
 };
-
-void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
 
 class PropertyChange : public ::testing::TestWithParam<Change> {};
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "au_host/host.h"
-#include "test_support/case_name.h"
+#include "case_printing.h"
 
 namespace {
 

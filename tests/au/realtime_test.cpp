@@ -80,22 +80,27 @@ struct NotificationCount {
     }
 };
 
+// The heap and lock traffic of `blocks` render requests of `frames` frames on this thread; a
+// refused request counts as traffic, so that it cannot pass unseen.
+tw3::realtime::Counts CountRenders(Session& s, int blocks, UInt32 frames) {
+    HostBuffers out(2, frames);
+    tw3::realtime::Counts refused{1, 1, 1};
+    const CountingScope counting;
+    for (int block = 0; block < blocks; ++block) {
+        if (s.unit.RenderAt(static_cast<Float64>(frames) * block, frames, out) != noErr) {
+            return refused;
+        }
+    }
+    return counting.counts();
+}
+
 TEST(RealTime, RenderWithEveryNotificationPlaceTakenAllocatesNothingAndTakesNoLock) {
     Session s(43);
     std::vector<NotificationCount> counters(kRenderNotificationCapacity);
     for (NotificationCount& c : counters) {
         ASSERT_EQ(s.unit.AddRenderNotify(&NotificationCount::Proc, &c), noErr);
     }
-    HostBuffers out(2, 512);
-    tw3::realtime::Counts counts;
-    {
-        const CountingScope counting;
-        for (int block = 0; block < 200; ++block) {
-            ASSERT_EQ(s.unit.RenderAt(512.0 * block, 512, out), noErr);
-        }
-        counts = counting.counts();
-    }
-    EXPECT_EQ(counts, tw3::realtime::Counts{});
+    EXPECT_EQ(CountRenders(s, 200, 512), tw3::realtime::Counts{});
     for (const NotificationCount& c : counters) {
         EXPECT_EQ(c.pre.load(), 200);
         EXPECT_EQ(c.post.load(), 200);
@@ -117,15 +122,7 @@ TEST(RealTime, NotificationsComeAndGoOnAnotherThreadWhileRendersTakeNoLock) {
             }
         }
     });
-    HostBuffers out(2, 256);
-    tw3::realtime::Counts counts;
-    {
-        const CountingScope counting;
-        for (int block = 0; block < 400; ++block) {
-            ASSERT_EQ(s.unit.RenderAt(256.0 * block, 256, out), noErr);
-        }
-        counts = counting.counts();
-    }
+    const tw3::realtime::Counts counts = CountRenders(s, 400, 256);
     done = true;
     host.join();
     EXPECT_EQ(counts, tw3::realtime::Counts{});

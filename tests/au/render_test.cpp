@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "case_printing.h"
 #include "session.h"
-#include "test_support/case_name.h"
 
 namespace {
 

@@ -36,9 +36,17 @@ constexpr SInt16 kNotServed[] = {kAudioUnitRange,
                                  kComponentRegisterSelect,
                                  kComponentTargetSelect};
 
-// These cases open instances through both routes themselves; they run with the entry suite.
+// These cases open instances through the routes themselves; they run with the entry suite
+// (on a Mac, where there is only the factory route, with the factory suite).
+#if defined(__APPLE__)
+#define TW3_ONCE_FOR_BOTH_ROUTES() (void)routeUnderTest
+#else
 #define TW3_ONCE_FOR_BOTH_ROUTES() \
     if (routeUnderTest() != Route::entry) GTEST_SKIP() << "runs with the entry suite"
+#endif
+
+// A Mac host sends no Component Manager request blocks and hands out no interface to look into.
+#if !defined(__APPLE__)
 
 TEST(Routes, LookupHandsOutAMethodExactlyWhereCanDoSaysYes) {
     TW3_ONCE_FOR_BOTH_ROUTES();
@@ -87,6 +95,8 @@ TEST(Routes, EntryRefusesRequestsWithoutAnInstanceOrWithShortBlocks) {
     EXPECT_EQ(BundleEntry()(params, nullptr), badComponentInstance);
     EXPECT_EQ(unit.Call(kComponentCanDoSelect, {}), kAudio_ParamError);
 }
+
+#endif
 
 TEST(Routes, FactoryGivesEachInstanceItsOwnInterfaceAndOpensItOnce) {
     TW3_ONCE_FOR_BOTH_ROUTES();

@@ -23,8 +23,14 @@ const char* nameOf(Route route) {
 }
 
 Route routeUnderTest() {
+#if defined(__APPLE__)
+    constexpr Route kUnset = Route::factory;  // the only route a Mac host has
+#else
+    constexpr Route kUnset = Route::entry;
+#endif
     const char* chosen = std::getenv("TW3_AU_ROUTE");
-    if (chosen == nullptr || std::string(chosen) == nameOf(Route::entry)) return Route::entry;
+    if (chosen == nullptr) return kUnset;
+    if (std::string(chosen) == nameOf(Route::entry)) return Route::entry;
     if (std::string(chosen) == nameOf(Route::factory)) return Route::factory;
     throw std::runtime_error(std::string("TW3_AU_ROUTE is entry or factory, not ") + chosen);
 }

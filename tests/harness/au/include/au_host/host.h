@@ -29,7 +29,8 @@ enum class Route {
 };
 inline constexpr Route kRoutes[] = {Route::entry, Route::factory};
 const char* nameOf(Route route);
-// The route this run tests: TW3_AU_ROUTE=entry|factory, the entry when unset.
+// The route this run tests: TW3_AU_ROUTE=entry|factory; when unset the entry (on a Mac the
+// factory, its only route).
 Route routeUnderTest();
 
 // The natural value a host stores in each parameter to play `settings`, by parameter index.

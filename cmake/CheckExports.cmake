@@ -1,0 +1,20 @@
+# Run by the tests tw3_add_exports_test adds (cmake -P): fails unless the ELF binary BINARY's
+# dynamic symbol table defines exactly the names in EXPECTED (a list, in any order).
+execute_process(COMMAND ${NM} -D --defined-only ${BINARY}
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${BINARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(names "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
+  list(APPEND names "${name}")
+endforeach()
+list(SORT names)
+set(expected ${EXPECTED})
+list(SORT expected)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "${BINARY} exports [${names}], not exactly [${expected}]")
+endif()
+message(STATUS "exports: ${names}")
