@@ -31,7 +31,8 @@ public:
     ~ScopedDenormalFlush() { WriteFPCR(mSaved); }
 
     // The "memory" clobber keeps the compiler from moving loads and stores of samples across the
-    // switch.
+    // switch. Arithmetic kept in registers could still move past it; a render's results are
+    // stored into the host's buffers before the scope ends, which pins them inside.
     static uint64_t ReadFPCR() {
         uint64_t value = 0;
         __asm__ __volatile__("mrs %0, fpcr" : "=r"(value) : : "memory");

@@ -89,11 +89,16 @@ TEST(FlushToZero, TheNoiseOfSuchAClickIsTheX86One) {
         }
     }
     // Just below the range that rounds up (exactly representable with 24 bits and an unbounded
-    // exponent, so tiny on x86 too), with a noise of 0: flushed on both.
-    const ScopedDenormalFlush flush;
-    EXPECT_EQ(std::bit_cast<uint32_t>(
-                  softwareExtendedSample(0x1p-126 - 0x1p-150, scaleOfSmallestFloat, 0x7FFFFFFFu)),
-              0u);
+    // exponent, so tiny on x86 too), with a noise of 0: flushed on both. The switch orders only
+    // memory accesses, so the value goes in and comes out through memory inside the scope, where
+    // the compiler can neither fold the rounding nor move it past the switch.
+    volatile double justBelow = 0x1p-126 - 0x1p-150;
+    volatile float flushed = 1.0f;
+    {
+        const ScopedDenormalFlush flush;
+        flushed = softwareExtendedSample(justBelow, scaleOfSmallestFloat, 0x7FFFFFFFu);
+    }
+    EXPECT_EQ(std::bit_cast<uint32_t>(static_cast<float>(flushed)), 0u);
 }
 
 // The envelope decays from 2^-1022 * (1 + 2^-52) by 1 - 2^-52: exactly 2^-1022 * (1 - 2^-104),
