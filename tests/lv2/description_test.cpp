@@ -112,6 +112,8 @@ struct ControlCase {
 
 ControlCase controlCase(ParameterId id) { return {id, std::string(declarationOf(id).name)}; }
 
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
 class Lv2ControlPort : public ::testing::TestWithParam<ControlCase> {};
 
 TEST_P(Lv2ControlPort, NameRangeDefaultStepAndUnitAreTheDeclarations) {

@@ -145,6 +145,8 @@ struct RateCase {
     double playedRate;
 };
 
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
+
 class Lv2HostileRate : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(Lv2HostileRate, PlaysAtTheNearestStableRate) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "engine/clock_settings.h"
@@ -24,6 +25,8 @@ struct SettingsCase {
     PortValues ports;
     ClockSettings expected;
 };
+
+inline void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 
 inline ClockSettings settings(int32_t tempo, int32_t count, double tuple, bool triplet,
                               double flavor) {

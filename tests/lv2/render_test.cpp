@@ -33,6 +33,8 @@ struct RateCase {
     std::string name;
 };
 
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
+
 class Lv2Render : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(Lv2Render, BlocksOfOneTo4096FramesAtChangingControlsMatchTheEngineBitForBit) {

@@ -84,6 +84,8 @@ struct IdentityCase {
     const char* text;
 };
 
+void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.name; }
+
 class Identity : public testing::TestWithParam<IdentityCase> {};
 
 TEST_P(Identity, AnswersTrueAndWritesItsTextWithinTheLimit) {
@@ -114,6 +116,8 @@ struct CanDoCase {
     const char* text;
     VstIntPtr answer;
 };
+
+void PrintTo(const CanDoCase& c, std::ostream* os) { *os << c.name; }
 
 class CanDo : public testing::TestWithParam<CanDoCase> {};
 
