@@ -2,7 +2,6 @@
 // from the host's callback, the sample rate on the stream formats. The unit's denormal switch
 // puts the whole SSE control register back after each render, its sticky flags included, so a
 // fault inside a render shows on x86 only in the pass that traps.
-#include <limits>
 #include <stdexcept>
 
 #include "tests/fpflags/front_ends.h"
@@ -29,7 +28,6 @@ private:
 }  // namespace
 
 FrontEnd auFrontEnd() {
-    using Limits = std::numeric_limits<float>;
     return FrontEnd{
         "Au",
         [](double sampleRate) -> std::unique_ptr<Session> {
@@ -40,11 +38,8 @@ FrontEnd auFrontEnd() {
             }
         },
         [](ParameterId, double natural) { return static_cast<float>(natural); },
-        {-1.0f, -1e9f, 2.0f, 17.0f, 33.0f, 241.0f, 1e9f, -0.0f, Limits::max(), Limits::lowest(),
-         Limits::denorm_min(), Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(),
-         -Limits::quiet_NaN(), Limits::signaling_NaN()},
-        {0.0, -44100.0, 1.0, 1e12, std::numeric_limits<double>::infinity(),
-         std::numeric_limits<double>::quiet_NaN()},
+        naturalHostileValues(),
+        hostileRates(),
     };
 }
 

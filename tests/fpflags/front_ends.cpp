@@ -1,5 +1,7 @@
 #include "tests/fpflags/front_ends.h"
 
+#include <limits>
+
 namespace tw3::test {
 
 const std::vector<FrontEnd>& frontEnds() {
@@ -14,6 +16,52 @@ const std::vector<FrontEnd>& frontEnds() {
 #endif
     };
     return all;
+}
+
+const std::vector<float>& naturalHostileValues() {
+    using Limits = std::numeric_limits<float>;
+    static const std::vector<float> values = {-1.0f,
+                                              -1e9f,
+                                              2.0f,
+                                              17.0f,
+                                              33.0f,
+                                              241.0f,
+                                              1e9f,
+                                              -0.0f,
+                                              Limits::max(),
+                                              Limits::lowest(),
+                                              Limits::denorm_min(),
+                                              Limits::infinity(),
+                                              -Limits::infinity(),
+                                              Limits::quiet_NaN(),
+                                              -Limits::quiet_NaN(),
+                                              Limits::signaling_NaN()};
+    return values;
+}
+
+const std::vector<float>& normalisedHostileValues() {
+    using Limits = std::numeric_limits<float>;
+    static const std::vector<float> values = {-1.0f,
+                                              2.0f,
+                                              -0.0f,
+                                              1e30f,
+                                              -1e30f,
+                                              Limits::max(),
+                                              Limits::lowest(),
+                                              Limits::denorm_min(),
+                                              Limits::infinity(),
+                                              -Limits::infinity(),
+                                              Limits::quiet_NaN(),
+                                              -Limits::quiet_NaN(),
+                                              Limits::signaling_NaN()};
+    return values;
+}
+
+const std::vector<double>& hostileRates() {
+    using Limits = std::numeric_limits<double>;
+    static const std::vector<double> rates = {0.0,  -44100.0,           1.0,
+                                              1e12, Limits::infinity(), Limits::quiet_NaN()};
+    return rates;
 }
 
 void sendSettings(Session& session, const FrontEnd& frontEnd, const ClockSettings& settings) {

@@ -41,6 +41,12 @@ const std::vector<FrontEnd>& frontEnds();
 // The five settings as `frontEnd`'s host values, sent in parameter order.
 void sendSettings(Session& session, const FrontEnd& frontEnd, const ClockSettings& settings);
 
+// What a careless or hostile host may send, one list for each kind of host value: natural values
+// (the Audio Unit, LV2) and normalised ones (VST 2, VST 3), and sample rates for every front end.
+const std::vector<float>& naturalHostileValues();
+const std::vector<float>& normalisedHostileValues();
+const std::vector<double>& hostileRates();
+
 // Each front end's entry.
 FrontEnd vstFrontEnd();
 FrontEnd auFrontEnd();

@@ -1,6 +1,5 @@
 // The LV2 plug-in: natural control values on its ports, single-precision runs with the outputs
 // on the inputs' buffers (as in-place hosts run it), the sample rate at instantiation.
-#include <limits>
 
 #include "lv2_harness/lv2_host.h"
 #include "tests/fpflags/front_ends.h"
@@ -24,18 +23,14 @@ private:
 }  // namespace
 
 FrontEnd lv2FrontEnd() {
-    using Limits = std::numeric_limits<float>;
     return FrontEnd{
         "Lv2",
         [](double sampleRate) -> std::unique_ptr<Session> {
             return std::make_unique<Lv2Session>(sampleRate);
         },
         [](ParameterId, double natural) { return static_cast<float>(natural); },
-        {-1.0f, -1e9f, 2.0f, 17.0f, 33.0f, 241.0f, 1e9f, -0.0f, Limits::max(), Limits::lowest(),
-         Limits::denorm_min(), Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(),
-         -Limits::quiet_NaN(), Limits::signaling_NaN()},
-        {0.0, -44100.0, 1.0, 1e12, std::numeric_limits<double>::infinity(),
-         std::numeric_limits<double>::quiet_NaN()},
+        naturalHostileValues(),
+        hostileRates(),
     };
 }
 

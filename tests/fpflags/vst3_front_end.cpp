@@ -3,7 +3,6 @@
 // both sample sizes; the sample rate from the processing set-up.
 #include <bit>
 #include <cstdint>
-#include <limits>
 
 #include "engine/clock_limits.h"
 #include "tests/fpflags/front_ends.h"
@@ -63,7 +62,6 @@ private:
 }  // namespace
 
 FrontEnd vst3FrontEnd() {
-    using Limits = std::numeric_limits<float>;
     return FrontEnd{
         "Vst3",
         [](double sampleRate) -> std::unique_ptr<Session> {
@@ -71,11 +69,8 @@ FrontEnd vst3FrontEnd() {
         },
         // The same normalised values play the same click in both formats.
         vstFrontEnd().hostValueFor,
-        {-1.0f, 2.0f, -0.0f, 1e30f, -1e30f, Limits::max(), Limits::lowest(), Limits::denorm_min(),
-         Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN(),
-         Limits::signaling_NaN()},
-        {0.0, -44100.0, 1.0, 1e12, std::numeric_limits<double>::infinity(),
-         std::numeric_limits<double>::quiet_NaN()},
+        normalisedHostileValues(),
+        hostileRates(),
     };
 }
 

@@ -2,7 +2,6 @@
 // dispatcher's float.
 #include <bit>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "engine/normalised_parameters.h"
@@ -75,18 +74,14 @@ float normalisedFor(ParameterId id, double natural) {
 }  // namespace
 
 FrontEnd vstFrontEnd() {
-    using Limits = std::numeric_limits<float>;
     return FrontEnd{
         "Vst",
         [](double sampleRate) -> std::unique_ptr<Session> {
             return std::make_unique<VstSession>(sampleRate);
         },
         normalisedFor,
-        {-1.0f, 2.0f, -0.0f, 1e30f, -1e30f, Limits::max(), Limits::lowest(), Limits::denorm_min(),
-         Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN(),
-         Limits::signaling_NaN()},
-        {0.0, -44100.0, 1.0, 1e12, std::numeric_limits<double>::infinity(),
-         std::numeric_limits<double>::quiet_NaN()},
+        normalisedHostileValues(),
+        hostileRates(),
     };
 }
 
