@@ -11,17 +11,6 @@ namespace tw3::lv2test {
 
 using namespace tw3::lv2host;
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tw3-lv2-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 void useBuiltBundle(const ScratchFolder& folder) {
     const std::filesystem::path search = folder.path() / "lv2";
     std::filesystem::create_directories(search);

@@ -5,19 +5,14 @@
 #include <filesystem>
 #include <string>
 
+#include "test_support/scratch_folder.h"
+
 namespace tw3::lv2test {
 
 // A fresh folder under the system's temporary folder, removed with the object.
-class ScratchFolder {
+class ScratchFolder : public ::tw3::test::ScratchFolder {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+    ScratchFolder() : ::tw3::test::ScratchFolder("tw3-lv2") {}
 };
 
 // Points LV2_PATH at a folder holding a link to the built bundle, then the installed LV2

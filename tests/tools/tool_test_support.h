@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support/scratch_folder.h"
+
 namespace tw3::render::test {
 
 struct ToolRun {
@@ -19,19 +21,9 @@ struct ToolRun {
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder);
 
 // A fresh empty folder for one test, removed with the object.
-class ScratchFolder {
+class ScratchFolder : public ::tw3::test::ScratchFolder {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return folderPath; }
-    std::string file(const std::string& name) const { return folderPath + "/" + name; }
-    // The names of everything in the folder, sorted.
-    std::vector<std::string> entries() const;
-
-private:
-    std::string folderPath;
+    ScratchFolder() : ::tw3::test::ScratchFolder("tw3-render") {}
 };
 
 struct SoundFile {
