@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/clock_engine.h"
+#include "reliability/block_sizes.h"
 #include "reliability/realtime_counters.h"
 #include "reliability/sample_checks.h"
 #include "reliability/settings_walk.h"
@@ -21,8 +22,9 @@ using tw3::realtime::Counts;
 using tw3::reliability::firstBadSample;
 using tw3::reliability::SettingsWalk;
 
-constexpr uint32_t kMaxBlock = 4096;
-constexpr std::array<uint32_t, 10> kBlockSizes = {0, 1, 2, 7, 64, 128, 333, 512, 1024, kMaxBlock};
+using tw3::reliability::kBlockSizes;
+
+constexpr uint32_t kMaxBlock = tw3::reliability::kLargestBlock;
 constexpr std::array<double, 7> kSampleRates = {8000.0,  22050.0, 44100.0, 48000.0,
                                                 88200.0, 96000.0, 192000.0};
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/parameters.h"
+#include "reliability/block_sizes.h"
 #include "reliability/realtime_counters.h"
 #include "reliability/sample_checks.h"
 #include "reliability/settings_walk.h"
@@ -23,8 +24,9 @@ using tw3::reliability::firstBadSample;
 using tw3::reliability::SettingsWalk;
 using tw3::vsthost::RequiredInstance;
 
-constexpr VstInt32 kMaxBlock = 4096;
-constexpr std::array<VstInt32, 10> kBlockSizes = {0, 1, 2, 7, 64, 128, 333, 512, 1024, kMaxBlock};
+using tw3::reliability::kBlockSizes;
+
+constexpr auto kMaxBlock = static_cast<VstInt32>(tw3::reliability::kLargestBlock);
 constexpr std::array<float, 6> kSampleRates = {22050.0f, 44100.0f,  48000.0f,
                                                96000.0f, 192000.0f, 0.0f};
 
@@ -72,7 +74,8 @@ TEST(VstRealtime, ProcessCallsAtChangingParametersTouchNoHeapAndNoLock) {
                 for (VstInt32 i = 1; i < static_cast<VstInt32>(tw3::kParameterCount); ++i) {
                     if (walk.below(3) == 0) vst.setParameter(i, automationValue(walk));
                 }
-                const VstInt32 frames = kBlockSizes[walk.below(kBlockSizes.size())];
+                const auto frames =
+                    static_cast<VstInt32>(kBlockSizes[walk.below(kBlockSizes.size())]);
                 const bool good = walk.below(2) == 0 ? processChecked(vst, lf, rf, frames)
                                                      : processChecked(vst, ld, rd, frames);
                 if (!good) badBlock = block;
