@@ -10,32 +10,12 @@
 #include "engine/output_dither.h"
 #include "test_support/built_plugin.h"
 
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 namespace tw3::vst3host {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace {
-
-template <typename Function>
-Function functionAt(void* address) {
-    Function function = nullptr;
-    static_assert(sizeof(function) == sizeof(address));
-    std::memcpy(&function, &address, sizeof(function));
-    return function;
-}
 
 bool answers(const TUID asked, const UidBytes& own, const UidBytes& base = FUnknown::iid) {
     return uidEqual(asked, own) || uidEqual(asked, base);
@@ -70,63 +50,43 @@ std::string moduleFileOf(const std::string& bundle) {
     return bundle + "/Contents/" + bundleArchitecture() + "/Tockwhirl3" + suffix;
 }
 
-Module::Module(const std::string& bundle) {
+Module::Module(const std::string& bundle) : library(moduleFileOf(bundle)) {
     const std::string file = moduleFileOf(bundle);
-#if defined(_WIN32)
-    HMODULE library = LoadLibraryA(file.c_str());
-    handle = library;
-    if (library == nullptr) {
-        problem = "LoadLibraryA(" + file + ") failed, error " + std::to_string(GetLastError());
+    if (!library.isOpen()) {
+        problem = library.loadError();
         return;
     }
-    if (void* init = symbol("InitDll"); init != nullptr && !functionAt<InitModuleFunc>(init)()) {
+#if defined(_WIN32)
+    if (const auto init = library.function<InitModuleFunc>("InitDll"); init != nullptr && !init()) {
         problem = file + ": InitDll refused";
         return;
     }
 #else
-    handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        problem = dlerror();
-        return;
-    }
-    void* entry = symbol("ModuleEntry");
+    const auto entry = library.function<ModuleEntryFunc>("ModuleEntry");
     if (entry == nullptr || symbol("ModuleExit") == nullptr) {
         problem = file + " lacks ModuleEntry or ModuleExit";
         return;
     }
-    if (!functionAt<ModuleEntryFunc>(entry)(handle)) {
+    if (!entry(library.nativeHandle())) {
         problem = file + ": ModuleEntry refused";
         return;
     }
 #endif
-    factoryEntry = functionAt<GetFactoryProc>(symbol("GetPluginFactory"));
+    factoryEntry = library.function<GetFactoryProc>("GetPluginFactory");
     if (factoryEntry == nullptr) problem = file + " exports no GetPluginFactory";
 }
 
 Module::~Module() {
-    if (handle == nullptr) return;
+    // The module is left before the library closes (the member goes after this body).
+    if (factoryEntry == nullptr) return;
 #if defined(_WIN32)
-    if (void* exit = symbol("ExitDll"); exit != nullptr && factoryEntry != nullptr)
-        functionAt<ExitModuleFunc>(exit)();
-    FreeLibrary(static_cast<HMODULE>(handle));
+    if (const auto exit = library.function<ExitModuleFunc>("ExitDll"); exit != nullptr) exit();
 #else
-    if (factoryEntry != nullptr) functionAt<ModuleExitFunc>(symbol("ModuleExit"))();
-    dlclose(handle);
+    library.function<ModuleExitFunc>("ModuleExit")();
 #endif
 }
 
-void* Module::symbol(const char* name) const {
-    if (handle == nullptr) return nullptr;
-#if defined(_WIN32)
-    FARPROC found = GetProcAddress(static_cast<HMODULE>(handle), name);
-    void* address = nullptr;
-    static_assert(sizeof(found) == sizeof(address));
-    std::memcpy(&address, &found, sizeof(address));
-    return address;
-#else
-    return dlsym(handle, name);
-#endif
-}
+void* Module::symbol(const char* name) const { return library.symbol(name); }
 
 IPluginFactory* Module::factory() const {
     return factoryEntry != nullptr ? factoryEntry() : nullptr;

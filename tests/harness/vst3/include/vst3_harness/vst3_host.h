@@ -18,6 +18,7 @@
 #include "engine/clock_state.h"
 #include "engine/normalised_parameters.h"
 #include "host_application.h"
+#include "test_support/shared_library.h"
 
 namespace tw3::vst3host {
 
@@ -50,7 +51,7 @@ public:
     Steinberg::IPluginFactory* factory() const;
 
 private:
-    void* handle = nullptr;
+    test::SharedLibrary library;
     Steinberg::GetFactoryProc factoryEntry = nullptr;
     std::string problem;
 };
