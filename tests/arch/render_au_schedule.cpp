@@ -8,9 +8,8 @@
 // double precision, rendered by this processor's engine from the unit's own parameter values,
 // rate and seeds: the value the unit's samples are the rounding of, and the one in which a library
 // sine's last bit shows. The unit's samples must equal the engine's 80-bit noise render on this
-// processor; the program fails if they do not. OUTPUT holds "TW3R", the frame count n as a
-// little-endian uint32, then n doubles of each double-precision channel (left, right) and n floats
-// of each single-precision channel (left, right).
+// processor; the program fails if they do not. OUTPUT is written as
+// test_support/schedule_render.h describes.
 
 #include <array>
 #include <cmath>
@@ -28,17 +27,13 @@
 #include "engine/clock_limits.h"
 #include "engine/natural_parameters.h"
 #include "engine/parameters.h"
+#include "test_support/schedule_render.h"
 
 namespace {
 
-// A stretch of the schedule: the sample rate (a new rate starts a new session, initialised with
-// its own seed), the five natural values set before it, its length and the host's slice size.
-struct Segment {
-    double sampleRate;
-    std::array<float, 5> values;  // tempo, count, tuple, triplet, flavor
-    uint32_t frames;
-    uint32_t sliceSize;
-};
+// A new rate in the schedule starts a new session, initialised with its own seed; the values are
+// natural, as an Audio Unit host sends them.
+using tw3::test::ScheduleSegment;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr uint32_t kMaximumSlice = 4096;
@@ -46,8 +41,8 @@ constexpr uint32_t kMaximumSlice = 4096;
 // Defaults, odd and single-frame slices, rate changes, the ends of every range, triplets, every
 // flavour, values a careless host sends, and a tempo sweep for the tone search. Long decays
 // (tempo 40, tuple 0) reach the quiet stretches where the output is the noise alone.
-std::vector<Segment> schedule() {
-    std::vector<Segment> segments = {
+std::vector<ScheduleSegment> schedule() {
+    std::vector<ScheduleSegment> segments = {
         {44100.0, {120.0f, 4.0f, 4.0f, 0.0f, 0.5f}, 30000, 512},
         {44100.0, {120.0f, 4.0f, 4.0f, 0.0f, 0.5f}, 6000, 1},
         {48000.0, {160.0f, 16.0f, 4.0f, 1.0f, 0.9f}, 40000, 333},
@@ -85,7 +80,7 @@ void startSession(HostedUnit& unit, tw3::ClockState& reference, double rate, uns
     tw3::resetClockState(reference);
 }
 
-Render renderSchedule(const std::vector<Segment>& segments) {
+Render renderSchedule(const std::vector<ScheduleSegment>& segments) {
     HostedUnit unit;
     InputSource input;
     if (!unit.Opened() || unit.ConnectInput(input) != noErr)
@@ -97,7 +92,7 @@ Render renderSchedule(const std::vector<Segment>& segments) {
     double rate = 0.0;
     unsigned seed = 1;
     Float64 sampleTime = 0.0;
-    for (const Segment& s : segments) {
+    for (const ScheduleSegment& s : segments) {
         if (s.sampleRate != rate) {
             rate = s.sampleRate;
             startSession(unit, reference, rate, ++seed);
@@ -115,7 +110,7 @@ Render renderSchedule(const std::vector<Segment>& segments) {
         const double engineRate = tw3::usableSampleRate(rate);
 
         for (uint32_t done = 0; done < s.frames;) {
-            const uint32_t frames = std::min(s.sliceSize, s.frames - done);
+            const uint32_t frames = std::min(s.blockSize, s.frames - done);
             HostBuffers out(2, frames);
             if (unit.RenderAt(sampleTime, frames, out) != noErr)
                 throw std::runtime_error("a render failed");
@@ -146,11 +141,6 @@ Render renderSchedule(const std::vector<Segment>& segments) {
     return render;
 }
 
-template <typename Sample>
-bool write(std::FILE* file, const std::vector<Sample>& samples) {
-    return std::fwrite(samples.data(), sizeof(Sample), samples.size(), file) == samples.size();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,27 +156,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::FILE* file = std::fopen(argv[1], "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
-    }
-    const auto frames = static_cast<uint32_t>(render.click.size());
-    const unsigned char header[8] = {'T',
-                                     'W',
-                                     '3',
-                                     'R',
-                                     static_cast<unsigned char>(frames),
-                                     static_cast<unsigned char>(frames >> 8),
-                                     static_cast<unsigned char>(frames >> 16),
-                                     static_cast<unsigned char>(frames >> 24)};
-    const bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
-                         write(file, render.click) && write(file, render.click) &&
-                         write(file, render.left) && write(file, render.right);
-    if (std::fclose(file) != 0 || !written) {
+    if (!tw3::test::writeScheduleRender(argv[1], render.click, render.click, render.left,
+                                        render.right)) {
         std::fprintf(stderr, "writing %s failed\n", argv[1]);
         return 1;
     }
+    const auto frames = static_cast<uint32_t>(render.click.size());
     std::printf("%u frames written to %s\n", frames, argv[1]);
     return 0;
 }

@@ -4,9 +4,8 @@
 //
 //   render_schedule PLUGIN OUTPUT
 //
-// Two instances play the schedule, one in double and one in single precision. OUTPUT holds
-// "TW3R", the frame count n as a little-endian uint32, then n doubles of each double-precision
-// channel (left, right) and n floats of each single-precision channel (left, right).
+// Two instances play the schedule, one in double and one in single precision; OUTPUT is written
+// as test_support/schedule_render.h describes.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "aeffect.h"
+#include "test_support/schedule_render.h"
 #include "vst_harness/instance.h"
 #include "vst_harness/plugin_library.h"
 
@@ -23,58 +23,58 @@ namespace {
 using tw3::vsthost::Instance;
 using tw3::vsthost::PluginLibrary;
 
-// A stretch of the schedule: the sample rate, the five normalised values set before it, its
-// length and the host's block size.
-struct Segment {
-    float sampleRate;
-    std::array<float, 5> values;
-    int32_t frames;
-    int32_t blockSize;
-};
+using tw3::test::ScheduleSegment;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Defaults, odd and single-frame blocks, rate changes while running, the ends of every range,
 // triplets, every flavour, values a careless host sends, and a tempo sweep for the tone search.
-std::vector<Segment> schedule() {
-    std::vector<Segment> segments = {
-        {44100.0f, {0.2f, 0.2f, 0.2f, 0.0f, 0.5f}, 30000, 512},
-        {44100.0f, {0.2f, 0.2f, 0.2f, 0.0f, 0.5f}, 6000, 1},
-        {48000.0f, {0.6f, 0.5f, 0.25f, 1.0f, 0.9f}, 40000, 333},
-        {96000.0f, {1.0f, 1.0f, 1.0f, 0.3f, 0.0f}, 50000, 4096},
-        {22050.0f, {0.0f, 0.0f, 0.0f, 0.0f, 1.0f}, 30000, 127},
-        {44100.0f, {0.37f, 0.77f, 0.55f, 0.6f, 0.13f}, 30000, 64},
-        {44100.0f, {kNaN, 2.0f, -1.0f, kNaN, 1e30f}, 20000, 1000},
-        {192000.0f, {0.45f, 0.12f, 0.7f, 0.26f, 0.71f}, 40000, 2048},
+// The values are normalised, as a VST host sends them.
+std::vector<ScheduleSegment> schedule() {
+    std::vector<ScheduleSegment> segments = {
+        {44100.0, {0.2f, 0.2f, 0.2f, 0.0f, 0.5f}, 30000, 512},
+        {44100.0, {0.2f, 0.2f, 0.2f, 0.0f, 0.5f}, 6000, 1},
+        {48000.0, {0.6f, 0.5f, 0.25f, 1.0f, 0.9f}, 40000, 333},
+        {96000.0, {1.0f, 1.0f, 1.0f, 0.3f, 0.0f}, 50000, 4096},
+        {22050.0, {0.0f, 0.0f, 0.0f, 0.0f, 1.0f}, 30000, 127},
+        {44100.0, {0.37f, 0.77f, 0.55f, 0.6f, 0.13f}, 30000, 64},
+        {44100.0, {kNaN, 2.0f, -1.0f, kNaN, 1e30f}, 20000, 1000},
+        {192000.0, {0.45f, 0.12f, 0.7f, 0.26f, 0.71f}, 40000, 2048},
     };
     for (int step = 0; step <= 40; ++step) {
         const float tempo = static_cast<float>(step) / 40.0f;
-        segments.push_back({44100.0f, {tempo, 0.3f, 0.2f, 1.0f, 0.8f}, 3000, 256});
+        segments.push_back({44100.0, {tempo, 0.3f, 0.2f, 1.0f, 0.8f}, 3000, 256});
     }
     return segments;
 }
 
 template <typename Sample>
-void render(const Instance& effect, const std::vector<Segment>& segments, std::vector<Sample>& left,
-            std::vector<Sample>& right) {
+void render(const Instance& effect, const std::vector<ScheduleSegment>& segments,
+            std::vector<Sample>& left, std::vector<Sample>& right) {
+    // A VST host's rates and block sizes are a float and 32-bit integers.
+    const auto rateOf = [](const ScheduleSegment& s) { return static_cast<float>(s.sampleRate); };
     int32_t largestBlock = 0;
-    for (const Segment& s : segments)
-        largestBlock = s.blockSize > largestBlock ? s.blockSize : largestBlock;
-    effect.start(segments.front().sampleRate, largestBlock);
+    for (const ScheduleSegment& s : segments) {
+        const auto blockSize = static_cast<int32_t>(s.blockSize);
+        largestBlock = blockSize > largestBlock ? blockSize : largestBlock;
+    }
+    effect.start(rateOf(segments.front()), largestBlock);
 
     // The effect reads no input; a silent one is there because hosts pass one.
     std::vector<Sample> silence(static_cast<std::size_t>(largestBlock), Sample{0});
     std::array<Sample*, 2> inputs = {silence.data(), silence.data()};
-    float rate = segments.front().sampleRate;
-    for (const Segment& s : segments) {
-        if (s.sampleRate != rate) {
-            effect.dispatch(effSetSampleRate, 0, 0, nullptr, s.sampleRate);
-            rate = s.sampleRate;
+    float rate = rateOf(segments.front());
+    for (const ScheduleSegment& s : segments) {
+        if (rateOf(s) != rate) {
+            rate = rateOf(s);
+            effect.dispatch(effSetSampleRate, 0, 0, nullptr, rate);
         }
         for (VstInt32 i = 0; i < 5; ++i)
             effect.setParameter(i, s.values[static_cast<std::size_t>(i)]);
-        for (int32_t done = 0; done < s.frames;) {
-            const int32_t frames = s.frames - done < s.blockSize ? s.frames - done : s.blockSize;
+        const auto length = static_cast<int32_t>(s.frames);
+        const auto blockSize = static_cast<int32_t>(s.blockSize);
+        for (int32_t done = 0; done < length;) {
+            const int32_t frames = length - done < blockSize ? length - done : blockSize;
             const std::size_t at = left.size();
             left.resize(at + static_cast<std::size_t>(frames));
             right.resize(at + static_cast<std::size_t>(frames));
@@ -84,11 +84,6 @@ void render(const Instance& effect, const std::vector<Segment>& segments, std::v
         }
     }
     effect.stop();
-}
-
-template <typename Sample>
-bool write(std::FILE* file, const std::vector<Sample>& samples) {
-    return std::fwrite(samples.data(), sizeof(Sample), samples.size(), file) == samples.size();
 }
 
 }  // namespace
@@ -116,34 +111,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::vector<Segment> segments = schedule();
+    const std::vector<ScheduleSegment> segments = schedule();
     std::vector<double> doubleLeft, doubleRight;
     std::vector<float> floatLeft, floatRight;
     render(doubleEffect, segments, doubleLeft, doubleRight);
     render(floatEffect, segments, floatLeft, floatRight);
 
-    // Binary mode: the Windows C runtime would otherwise turn every byte 0x0A into 0x0D 0x0A.
-    std::FILE* file = std::fopen(argv[2], "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
-        return 1;
-    }
-    const auto frames = static_cast<uint32_t>(doubleLeft.size());
-    const unsigned char header[8] = {'T',
-                                     'W',
-                                     '3',
-                                     'R',
-                                     static_cast<unsigned char>(frames),
-                                     static_cast<unsigned char>(frames >> 8),
-                                     static_cast<unsigned char>(frames >> 16),
-                                     static_cast<unsigned char>(frames >> 24)};
-    const bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
-                         write(file, doubleLeft) && write(file, doubleRight) &&
-                         write(file, floatLeft) && write(file, floatRight);
-    if (std::fclose(file) != 0 || !written) {
+    if (!tw3::test::writeScheduleRender(argv[2], doubleLeft, doubleRight, floatLeft, floatRight)) {
         std::fprintf(stderr, "writing %s failed\n", argv[2]);
         return 1;
     }
+    const auto frames = static_cast<uint32_t>(doubleLeft.size());
     std::printf("%u frames in each precision written to %s\n", frames, argv[2]);
     return 0;
 }
