@@ -9,7 +9,7 @@
 // render is finite and within -1..1; the five parameters hold exactly what the accepted calls
 // put there; and a call the unit refuses changes nothing a host can see (parameters, preset
 // name, stream formats, sample rate, largest slice, bypass).
-#include <fuzzer/FuzzedDataProvider.h>
+#include "fuzz/common/fuzz_checks.h"
 
 #include <array>
 #include <bit>
@@ -27,14 +27,8 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "au_host_fuzz: %s\n", what);
-    __builtin_trap();
-}
-
-void require(bool condition, const char* what) {
-    if (!condition) fail(what);
-}
+using tw3::fuzz::fail;
+using tw3::fuzz::require;
 
 constexpr UInt32 kParameters = tw3::kParameterCount;
 
@@ -67,10 +61,7 @@ const Float32 kSpecialValues[] = {0.0f,
                                   2147483648.0f,
                                   -2147483904.0f};
 
-Float32 anyFloat(FuzzedDataProvider& in) {
-    if (in.ConsumeBool()) return in.PickValueInArray(kSpecialValues);
-    return std::bit_cast<Float32>(in.ConsumeIntegral<uint32_t>());
-}
+Float32 anyFloat(FuzzedDataProvider& in) { return tw3::fuzz::anyValue(in, kSpecialValues); }
 
 const Float64 kSpecialRates[] = {44100.0,
                                  48000.0,
@@ -443,8 +434,7 @@ void renderAny(FuzzedDataProvider& in, HostedUnit& unit, const InputSource& inpu
                 require(std::bit_cast<uint32_t>(out[i]) == std::bit_cast<uint32_t>(input.fill),
                         "a bypassed render changed the input it passes through");
             } else {
-                require(std::isfinite(out[i]) && out[i] >= -1.0f && out[i] <= 1.0f,
-                        "output sample not finite within -1..1");
+                tw3::fuzz::requirePlayable(out[i]);
             }
         }
     }

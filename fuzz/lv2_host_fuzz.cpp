@@ -6,7 +6,7 @@
 //
 // Besides the sanitizers, every run checks what a host relies on: each sample written to a
 // connected output is finite and within -1..1, and a run of no frames writes nothing.
-#include <fuzzer/FuzzedDataProvider.h>
+#include "fuzz/common/fuzz_checks.h"
 
 #include <array>
 #include <bit>
@@ -25,14 +25,7 @@ using tw3::kParameterCount;
 using tw3::lv2host::Instance;
 using tw3::lv2host::ports;
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "lv2_host_fuzz: %s\n", what);
-    __builtin_trap();
-}
-
-void require(bool condition, const char* what) {
-    if (!condition) fail(what);
-}
+using tw3::fuzz::require;
 
 constexpr uint32_t kMaxFrames = 8192;
 constexpr float kUntouched = 12345.0f;
@@ -75,15 +68,8 @@ const double kSpecialRates[] = {44100.0,
                                 std::numeric_limits<double>::infinity(),
                                 std::numeric_limits<double>::denorm_min()};
 
-float anyFloat(FuzzedDataProvider& in) {
-    if (in.ConsumeBool()) return in.PickValueInArray(kSpecialValues);
-    return std::bit_cast<float>(in.ConsumeIntegral<uint32_t>());
-}
-
-double anyRate(FuzzedDataProvider& in) {
-    if (in.ConsumeBool()) return in.PickValueInArray(kSpecialRates);
-    return std::bit_cast<double>(in.ConsumeIntegral<uint64_t>());
-}
+float anyFloat(FuzzedDataProvider& in) { return tw3::fuzz::anyValue(in, kSpecialValues); }
+double anyRate(FuzzedDataProvider& in) { return tw3::fuzz::anyValue(in, kSpecialRates); }
 
 // Where the host points each output for the next run.
 enum class Target {
@@ -139,10 +125,7 @@ void checkRun(Session& s, uint32_t frames, FuzzedDataProvider& in) {
             require(hostFilled || out[0] == kUntouched, "a run of no frames wrote a sample");
             continue;
         }
-        for (uint32_t i = 0; i < frames; ++i) {
-            require(std::isfinite(out[i]), "non-finite output sample");
-            require(out[i] >= -1.0f && out[i] <= 1.0f, "output sample outside -1..1");
-        }
+        for (uint32_t i = 0; i < frames; ++i) tw3::fuzz::requirePlayable(out[i]);
     }
 }
 

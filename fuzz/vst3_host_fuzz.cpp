@@ -9,7 +9,7 @@
 // and within -1..1 and nothing is written past the block, a refused or failed call changes
 // nothing, the state always holds exactly the values set, loaded or sent in the queues, and a
 // value's text reads back as a value with the same text.
-#include <fuzzer/FuzzedDataProvider.h>
+#include "fuzz/common/fuzz_checks.h"
 
 #include <array>
 #include <bit>
@@ -20,6 +20,8 @@
 #include <limits>
 #include <vector>
 
+#include "engine/normalised_parameters.h"
+#include "engine/state_chunk.h"
 #include "vst3_harness/vst3_host.h"
 
 namespace {
@@ -31,18 +33,12 @@ using tw3::vst3host::ParameterChanges;
 using tw3::vst3host::ParamValueQueue;
 using tw3::vst3host::Plugin;
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "vst3_host_fuzz: %s\n", what);
-    __builtin_trap();
-}
+using tw3::fuzz::require;
 
-void require(bool condition, const char* what) {
-    if (!condition) fail(what);
-}
-
-constexpr int kParameters = 5;
+constexpr int kParameters = static_cast<int>(tw3::kParameterCount);
 constexpr int32 kMaxFrames = 8192;
-constexpr float kInitial[kParameters] = {0.2f, 0.2f, 0.2f, 0.0f, 0.5f};
+constexpr tw3::NormalisedValues kInitial = tw3::normalisedInitials();
+constexpr auto kStateBytes = static_cast<std::size_t>(tw3::kChunkSize);
 
 const double kSpecialValues[] = {0.0,
                                  -0.0,
@@ -69,10 +65,7 @@ const double kSpecialValues[] = {0.0,
                                  192000.0,
                                  1e12};
 
-double anyDouble(FuzzedDataProvider& in) {
-    if (in.ConsumeBool()) return in.PickValueInArray(kSpecialValues);
-    return std::bit_cast<double>(in.ConsumeIntegral<uint64_t>());
-}
+double anyDouble(FuzzedDataProvider& in) { return tw3::fuzz::anyValue(in, kSpecialValues); }
 
 ParamID anyId(FuzzedDataProvider& in) {
     if (in.ConsumeProbability<float>() < 0.9f) return in.ConsumeIntegralInRange<ParamID>(0, 4);
@@ -87,18 +80,12 @@ float heldOf(ParamID id, double value) {
     return static_cast<float>(value);
 }
 
-float clampedOnLoad(float v) {
-    if (v < 0.0f) return 0.0f;
-    if (v > 1.0f) return 1.0f;
-    return v;
-}
-
 // The bits of the five values the state must hold.
 using Expected = std::array<uint32_t, kParameters>;
 
 void checkState(const Plugin& plugin, const Expected& expected) {
     const std::vector<unsigned char> state = plugin.state();
-    require(state.size() == 20, "the state is not 20 bytes");
+    require(state.size() == kStateBytes, "the state is not a chunk's size");
     for (std::size_t i = 0; i < kParameters; ++i) {
         uint32_t bits = 0;
         for (std::size_t b = 0; b < 4; ++b)
@@ -118,13 +105,13 @@ void setState(FuzzedDataProvider& in, Plugin& plugin, Expected& expected) {
     const bool viaController = in.ConsumeBool();
     const tresult result =
         viaController ? plugin.controller->setState(&stream) : plugin.component->setState(&stream);
-    const bool loadable = bytes.size() >= 20 && !how.failReads && !how.overstateReads;
+    const bool loadable = bytes.size() >= kStateBytes && !how.failReads && !how.overstateReads;
     require((result == kResultOk) == loadable, "a state load's result does not fit its stream");
     if (!loadable) return;
     for (int i = 0; i < kParameters; ++i) {
         float value;
         std::memcpy(&value, bytes.data() + 4 * i, 4);
-        expected[static_cast<std::size_t>(i)] = std::bit_cast<uint32_t>(clampedOnLoad(value));
+        expected[static_cast<std::size_t>(i)] = std::bit_cast<uint32_t>(tw3::clampedOnLoad(value));
     }
 }
 
@@ -199,9 +186,8 @@ void process(FuzzedDataProvider& in, Plugin& plugin, Expected& expected) {
             require(l == untouched && r == untouched, "a block without output wrote a sample");
             continue;
         }
-        require(std::isfinite(l) && std::isfinite(r), "non-finite output sample");
-        require(l >= Sample(-1) && l <= Sample(1) && r >= Sample(-1) && r <= Sample(1),
-                "output sample outside -1..1");
+        tw3::fuzz::requirePlayable(l);
+        tw3::fuzz::requirePlayable(r);
     }
 }
 
@@ -241,7 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(plugin.valid(), "the module made no instance");
     Expected expected;
     for (int i = 0; i < kParameters; ++i)
-        expected[static_cast<std::size_t>(i)] = std::bit_cast<uint32_t>(kInitial[i]);
+        expected[static_cast<std::size_t>(i)] =
+            std::bit_cast<uint32_t>(kInitial[static_cast<std::size_t>(i)]);
     plugin.start(48000.0, 1024, kSample32);
     ProcessSetup setup{kRealtime, kSample32, 1024, 48000.0};
 

@@ -10,7 +10,7 @@
 // the accumulating call adds to what the outputs held and nothing else, the parameters hold
 // exactly what setParameter and accepted chunks put there (a rejected chunk
 // or an unknown index changes nothing), and the program name only changes by effSetProgramName.
-#include <fuzzer/FuzzedDataProvider.h>
+#include "fuzz/common/fuzz_checks.h"
 
 #include <array>
 #include <bit>
@@ -31,14 +31,7 @@ namespace {
 
 using tw3::vsthost::RequiredInstance;
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "vst_host_fuzz: %s\n", what);
-    __builtin_trap();
-}
-
-void require(bool condition, const char* what) {
-    if (!condition) fail(what);
-}
+using tw3::fuzz::require;
 
 constexpr int kParameters = static_cast<int>(tw3::kParameterCount);
 constexpr VstInt32 kChunkBytes = tw3::kChunkSize;
@@ -70,10 +63,7 @@ const float kSpecialValues[] = {0.0f,
                                 768000.0f,
                                 1e9f};
 
-float anyFloat(FuzzedDataProvider& in) {
-    if (in.ConsumeBool()) return in.PickValueInArray(kSpecialValues);
-    return std::bit_cast<float>(in.ConsumeIntegral<uint32_t>());
-}
+float anyFloat(FuzzedDataProvider& in) { return tw3::fuzz::anyValue(in, kSpecialValues); }
 
 // The values a plug-in must hold after the calls so far, kept bit for bit.
 struct Expected {
@@ -138,10 +128,8 @@ void process(const RequiredInstance& vst, VstInt32 frames, Sample garbage,
         return;
     }
     for (size_t i = 0; i < length; ++i) {
-        const Sample l = outL[i] - audio, r = outR[i] - audio;
-        require(std::isfinite(l) && std::isfinite(r), "non-finite output sample");
-        require(l >= Sample(-1) && l <= Sample(1) && r >= Sample(-1) && r <= Sample(1),
-                "output sample outside -1..1");
+        tw3::fuzz::requirePlayable(outL[i] - audio);
+        tw3::fuzz::requirePlayable(outR[i] - audio);
     }
 }
 
