@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/clock_engine.h"
 #include "engine/natural_parameters.h"
+#include "front_end_baseline.h"
 #include "lv2_harness/lv2_host.h"
 #include "ratio_reporter.h"
 
@@ -18,38 +18,17 @@ namespace {
 
 constexpr double kRate = 48000.0;
 
-// The plug-in's defaults, which the engine side plays too.
-tw3::ClockSettings defaultSettings() {
-    return tw3::clockSettingsFromNatural(tw3::naturalDefaults());
-}
-
+// The engine at the plug-in's defaults, in single precision as LV2 renders.
 void engineFloat(benchmark::State& run) {
-    const auto frames = static_cast<uint32_t>(run.range(0));
-    std::vector<float> left(frames), right(frames);
-    tw3::ClockState state;
-    tw3::resetClockState(state);
-    const tw3::ClockSettings settings = defaultSettings();
-    for (auto _ : run) {
-        const tw3::BlockPlan plan = tw3::planBlock(state, settings, kRate);
-        tw3::renderClockBlock<tw3::DoubleNoise>(state, plan, left.data(), right.data(), frames);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        benchmark::ClobberMemory();
-    }
-    run.SetItemsProcessed(run.iterations() * run.range(0));
+    tw3::bench::engineRender<float>(run, tw3::clockSettingsFromNatural(tw3::naturalDefaults()),
+                                    kRate);
 }
 
 void lv2Run(benchmark::State& run) {
     const auto frames = static_cast<uint32_t>(run.range(0));
     tw3::lv2host::Rig rig(kRate, frames);
     rig.activate();
-    for (auto _ : run) {
-        rig.run(frames);
-        benchmark::DoNotOptimize(rig.left());
-        benchmark::DoNotOptimize(rig.right());
-        benchmark::ClobberMemory();
-    }
-    run.SetItemsProcessed(run.iterations() * run.range(0));
+    tw3::bench::timeBlocks(run, rig.left(), rig.right(), [&] { rig.run(frames); });
 }
 
 BENCHMARK(engineFloat)->Arg(64)->Arg(512);

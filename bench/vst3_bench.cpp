@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/clock_engine.h"
 #include "engine/normalised_parameters.h"
+#include "front_end_baseline.h"
 #include "ratio_reporter.h"
 #include "vst3_harness/vst3_host.h"
 
@@ -27,19 +27,8 @@ constexpr double kRate = 44100.0;
 
 template <typename Sample>
 void engineRender(benchmark::State& run) {
-    const auto frames = static_cast<uint32_t>(run.range(0));
-    std::vector<Sample> left(frames), right(frames);
-    tw3::ClockState state;
-    tw3::resetClockState(state);
-    const tw3::ClockSettings settings = tw3::clockSettingsFromNormalised(tw3::normalisedInitials());
-    for (auto _ : run) {
-        const tw3::BlockPlan plan = tw3::planBlock(state, settings, kRate);
-        tw3::renderClockBlock(state, plan, left.data(), right.data(), frames);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        benchmark::ClobberMemory();
-    }
-    run.SetItemsProcessed(run.iterations() * run.range(0));
+    tw3::bench::engineRender<Sample>(
+        run, tw3::clockSettingsFromNormalised(tw3::normalisedInitials()), kRate);
 }
 
 template <typename Sample>
@@ -55,13 +44,8 @@ void pluginProcess(benchmark::State& run, bool automated) {
     ParameterChanges changes;
     // The value the tempo holds already: the point costs its reading, not a new tone search.
     if (automated) changes.add(0, 0, static_cast<double>(0.2f));
-    for (auto _ : run) {
-        plugin.process(block, frames, &changes);
-        benchmark::DoNotOptimize(block.left());
-        benchmark::DoNotOptimize(block.right());
-        benchmark::ClobberMemory();
-    }
-    run.SetItemsProcessed(run.iterations() * run.range(0));
+    tw3::bench::timeBlocks(run, block.left(), block.right(),
+                           [&] { plugin.process(block, frames, &changes); });
 }
 
 void engineFloat(benchmark::State& run) { engineRender<float>(run); }

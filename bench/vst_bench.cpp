@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "aeffect.h"
-#include "engine/clock_engine.h"
+#include "front_end_baseline.h"
 #include "ratio_reporter.h"
 #include "vst_harness/instance.h"
 #include "vst_harness/reference_click.h"
@@ -22,19 +22,7 @@ using tw3::vsthost::Instance;
 
 template <typename Sample>
 void engineRender(benchmark::State& run) {
-    const auto frames = static_cast<uint32_t>(run.range(0));
-    std::vector<Sample> left(frames), right(frames);
-    tw3::ClockState state;
-    tw3::resetClockState(state);
-    const tw3::ClockSettings settings = initialSettings();
-    for (auto _ : run) {
-        const tw3::BlockPlan plan = tw3::planBlock(state, settings, 44100.0);
-        tw3::renderClockBlock(state, plan, left.data(), right.data(), frames);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        benchmark::ClobberMemory();
-    }
-    run.SetItemsProcessed(run.iterations() * run.range(0));
+    tw3::bench::engineRender<Sample>(run, initialSettings(), 44100.0);
 }
 
 template <typename Sample>
@@ -48,13 +36,8 @@ void pluginProcess(benchmark::State& run) {
     const auto frames = static_cast<VstInt32>(run.range(0));
     std::vector<Sample> left(static_cast<std::size_t>(frames)), right(left.size());
     Sample* outputs[2] = {left.data(), right.data()};
-    for (auto _ : run) {
-        effect.process(outputs, frames);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        benchmark::ClobberMemory();
-    }
-    run.SetItemsProcessed(run.iterations() * run.range(0));
+    tw3::bench::timeBlocks(run, left.data(), right.data(),
+                           [&] { effect.process(outputs, frames); });
 }
 
 void engineFloat(benchmark::State& run) { engineRender<float>(run); }
