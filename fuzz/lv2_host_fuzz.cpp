@@ -30,43 +30,24 @@ using tw3::fuzz::require;
 constexpr uint32_t kMaxFrames = 8192;
 constexpr float kUntouched = 12345.0f;
 
-const float kSpecialValues[] = {0.0f,
-                                -0.0f,
-                                1.0f,
-                                0.5f,
-                                4.0f,
-                                16.0f,
-                                32.0f,
-                                33.0f,
-                                40.0f,
-                                120.0f,
-                                240.0f,
-                                241.0f,
-                                -1.0f,
-                                std::numeric_limits<float>::quiet_NaN(),
-                                -std::numeric_limits<float>::quiet_NaN(),
-                                std::numeric_limits<float>::infinity(),
-                                -std::numeric_limits<float>::infinity(),
-                                std::numeric_limits<float>::max(),
-                                std::numeric_limits<float>::lowest(),
-                                std::numeric_limits<float>::denorm_min(),
-                                std::numeric_limits<float>::min(),
-                                1e30f,
-                                -1e30f};
+constexpr auto kSpecialValues =
+    tw3::fuzz::joined<float>(std::array{0.0f, -0.0f, 1.0f, 0.5f, 4.0f, 16.0f, 32.0f, 33.0f, 40.0f,
+                                        120.0f, 240.0f, 241.0f, -1.0f},
+                             tw3::fuzz::kExtremes<float>, std::array{1e30f, -1e30f});
 
-const double kSpecialRates[] = {44100.0,
-                                48000.0,
-                                8000.0,
-                                192000.0,
-                                768000.0,
-                                0.0,
-                                -48000.0,
-                                1.0,
-                                999.0,
-                                1e12,
-                                std::numeric_limits<double>::quiet_NaN(),
-                                std::numeric_limits<double>::infinity(),
-                                std::numeric_limits<double>::denorm_min()};
+constexpr std::array kSpecialRates = {44100.0,
+                                      48000.0,
+                                      8000.0,
+                                      192000.0,
+                                      768000.0,
+                                      0.0,
+                                      -48000.0,
+                                      1.0,
+                                      999.0,
+                                      1e12,
+                                      std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::infinity(),
+                                      std::numeric_limits<double>::denorm_min()};
 
 float anyFloat(FuzzedDataProvider& in) { return tw3::fuzz::anyValue(in, kSpecialValues); }
 double anyRate(FuzzedDataProvider& in) { return tw3::fuzz::anyValue(in, kSpecialRates); }

@@ -40,30 +40,10 @@ constexpr int32 kMaxFrames = 8192;
 constexpr tw3::NormalisedValues kInitial = tw3::normalisedInitials();
 constexpr auto kStateBytes = static_cast<std::size_t>(tw3::kChunkSize);
 
-const double kSpecialValues[] = {0.0,
-                                 -0.0,
-                                 1.0,
-                                 0.5,
-                                 0.2,
-                                 1.0 / 32.0,
-                                 -1.0,
-                                 2.0,
-                                 0.99999999999999989,
-                                 1.0000000000000002,
-                                 std::numeric_limits<double>::quiet_NaN(),
-                                 -std::numeric_limits<double>::quiet_NaN(),
-                                 std::numeric_limits<double>::infinity(),
-                                 -std::numeric_limits<double>::infinity(),
-                                 std::numeric_limits<double>::max(),
-                                 std::numeric_limits<double>::lowest(),
-                                 std::numeric_limits<double>::denorm_min(),
-                                 std::numeric_limits<double>::min(),
-                                 1e-40,
-                                 0.0,
-                                 8000.0,
-                                 44100.0,
-                                 192000.0,
-                                 1e12};
+constexpr auto kSpecialValues = tw3::fuzz::joined<double>(
+    std::array{0.0, -0.0, 1.0, 0.5, 0.2, 1.0 / 32.0, -1.0, 2.0, 0.99999999999999989,
+               1.0000000000000002},
+    tw3::fuzz::kExtremes<double>, std::array{1e-40, 0.0, 8000.0, 44100.0, 192000.0, 1e12});
 
 double anyDouble(FuzzedDataProvider& in) { return tw3::fuzz::anyValue(in, kSpecialValues); }
 

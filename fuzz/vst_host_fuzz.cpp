@@ -37,31 +37,10 @@ constexpr int kParameters = static_cast<int>(tw3::kParameterCount);
 constexpr VstInt32 kChunkBytes = tw3::kChunkSize;
 constexpr VstInt32 kMaxFrames = 8192;
 
-const float kSpecialValues[] = {0.0f,
-                                -0.0f,
-                                1.0f,
-                                0.5f,
-                                0.2f,
-                                -1.0f,
-                                2.0f,
-                                1.0625f,
-                                0.9999999f,
-                                1.0000001f,
-                                std::numeric_limits<float>::quiet_NaN(),
-                                -std::numeric_limits<float>::quiet_NaN(),
-                                std::numeric_limits<float>::infinity(),
-                                -std::numeric_limits<float>::infinity(),
-                                std::numeric_limits<float>::max(),
-                                std::numeric_limits<float>::lowest(),
-                                std::numeric_limits<float>::denorm_min(),
-                                std::numeric_limits<float>::min(),
-                                1e30f,
-                                -1e30f,
-                                8000.0f,
-                                44100.0f,
-                                192000.0f,
-                                768000.0f,
-                                1e9f};
+constexpr auto kSpecialValues = tw3::fuzz::joined<float>(
+    std::array{0.0f, -0.0f, 1.0f, 0.5f, 0.2f, -1.0f, 2.0f, 1.0625f, 0.9999999f, 1.0000001f},
+    tw3::fuzz::kExtremes<float>,
+    std::array{1e30f, -1e30f, 8000.0f, 44100.0f, 192000.0f, 768000.0f, 1e9f});
 
 float anyFloat(FuzzedDataProvider& in) { return tw3::fuzz::anyValue(in, kSpecialValues); }
 

@@ -18,42 +18,27 @@ const std::vector<FrontEnd>& frontEnds() {
     return all;
 }
 
-const std::vector<float>& naturalHostileValues() {
+namespace {
+
+// `values`, then the floats that break careless arithmetic, whatever the units.
+std::vector<float> withExtremes(std::vector<float> values) {
     using Limits = std::numeric_limits<float>;
-    static const std::vector<float> values = {-1.0f,
-                                              -1e9f,
-                                              2.0f,
-                                              17.0f,
-                                              33.0f,
-                                              241.0f,
-                                              1e9f,
-                                              -0.0f,
-                                              Limits::max(),
-                                              Limits::lowest(),
-                                              Limits::denorm_min(),
-                                              Limits::infinity(),
-                                              -Limits::infinity(),
-                                              Limits::quiet_NaN(),
-                                              -Limits::quiet_NaN(),
-                                              Limits::signaling_NaN()};
+    values.insert(values.end(), {Limits::max(), Limits::lowest(), Limits::denorm_min(),
+                                 Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(),
+                                 -Limits::quiet_NaN(), Limits::signaling_NaN()});
+    return values;
+}
+
+}  // namespace
+
+const std::vector<float>& naturalHostileValues() {
+    static const std::vector<float> values =
+        withExtremes({-1.0f, -1e9f, 2.0f, 17.0f, 33.0f, 241.0f, 1e9f, -0.0f});
     return values;
 }
 
 const std::vector<float>& normalisedHostileValues() {
-    using Limits = std::numeric_limits<float>;
-    static const std::vector<float> values = {-1.0f,
-                                              2.0f,
-                                              -0.0f,
-                                              1e30f,
-                                              -1e30f,
-                                              Limits::max(),
-                                              Limits::lowest(),
-                                              Limits::denorm_min(),
-                                              Limits::infinity(),
-                                              -Limits::infinity(),
-                                              Limits::quiet_NaN(),
-                                              -Limits::quiet_NaN(),
-                                              Limits::signaling_NaN()};
+    static const std::vector<float> values = withExtremes({-1.0f, 2.0f, -0.0f, 1e30f, -1e30f});
     return values;
 }
 
