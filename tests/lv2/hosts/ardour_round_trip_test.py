@@ -9,16 +9,14 @@ exported file, the port values Ardour saved by symbol, and the values it restore
 Usage: ardour_round_trip_test.py BUNDLE_DIR PLUGIN_URI [--ardour-lua PROGRAM]
 """
 
-import argparse
 import os
 import sys
-import tempfile
 import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support", "hosts"))
-from ardour_session import ArdourHome, ClickGrid, check_clicks, find_ardour_lua  # noqa: E402
+from ardour_session import ArdourHome, ClickGrid, parse_arguments  # noqa: E402
 from host_test import Failure, run_main  # noqa: E402
 from lv2_search_path import search_path_with_bundle  # noqa: E402
 
@@ -50,17 +48,10 @@ def check_saved_ports(session_file):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("bundle")
-    parser.add_argument("uri")
-    parser.add_argument("--ardour-lua", default="ardour7-lua")
-    options = parser.parse_args()
-    ardour_lua = find_ardour_lua(options.ardour_lua)
-
-    with tempfile.TemporaryDirectory(prefix="tw3-ardour-lv2-") as work:
-        home = ArdourHome(work)
-        home.env["LV2_PATH"] = search_path_with_bundle(options.bundle, work)
-        report = home.round_trip(ardour_lua, "LV2", options.uri, GRID.seconds, WANTED)
+    options = parse_arguments(__doc__, ["bundle", "uri"])
+    with ArdourHome("tw3-ardour-lv2-") as home:
+        home.env["LV2_PATH"] = search_path_with_bundle(options.bundle, home.work)
+        report = home.round_trip(options.ardour_lua, "LV2", options.uri, GRID, WANTED)
         for line in report.lines:
             if line.startswith(("listed", "loaded", "reloaded")):
                 print(line)
@@ -71,9 +62,7 @@ def main():
         print("defaults shown:", defaults)
         if defaults != DEFAULTS:
             raise Failure("Ardour started the controls at %s; expected %s" % (defaults, DEFAULTS))
-        report.check_restored(WANTED)
         check_saved_ports(home.session_file)
-        check_clicks(home.export_file, GRID)
     print("Ardour loaded, set, rendered, saved and restored the LV2 plug-in as expected")
 
 

@@ -7,9 +7,11 @@ and reports what it saw. What differs per format stays in the format's test: how
 plug-in, the values it sets, and how the saved state is checked.
 """
 
+import argparse
 import os
 import shutil
 import struct
+import tempfile
 import time
 from typing import NamedTuple
 
@@ -45,14 +47,25 @@ def as_float32(value):
     return struct.unpack("<f", struct.pack("<f", value))[0]
 
 
-def find_ardour_lua(ardour_lua, *scanners):
-    """The path of Ardour's Lua session tool; fails naming what is missing when it or one of
-    SCANNERS is not installed."""
-    path = shutil.which(ardour_lua)
-    if path is None or not all(os.access(scanner, os.X_OK) for scanner in scanners):
+def parse_arguments(doc, positionals, scanner=None):
+    """The test's command line: POSITIONALS, then --ardour-lua and, where Ardour must scan the
+    plug-in, --scanner with SCANNER as its default. Fails naming what is missing when Ardour's
+    Lua session tool or the scanner is not installed; options.ardour_lua is then the tool's
+    path."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    for name in positionals:
+        parser.add_argument(name)
+    parser.add_argument("--ardour-lua", default="ardour7-lua")
+    if scanner is not None:
+        parser.add_argument("--scanner", default=scanner)
+    options = parser.parse_args()
+    needed = [options.ardour_lua] + ([options.scanner] if scanner is not None else [])
+    path = shutil.which(options.ardour_lua)
+    if path is None or not all(os.access(program, os.X_OK) for program in needed[1:]):
         raise Failure("Ardour 7 is not installed (need %s; Debian package ardour)"
-                      % " and ".join((ardour_lua,) + scanners))
-    return path
+                      % " and ".join(needed))
+    options.ardour_lua = path
+    return options
 
 
 class Report:
@@ -78,11 +91,13 @@ class Report:
 
 
 class ArdourHome:
-    """A private Ardour home below WORK, so that Ardour sees only the plug-in the test gives it:
-    its cache and configuration (with the export preset), the session and the export folders."""
+    """A private Ardour home in a temporary folder (PREFIX names it), so that Ardour sees only
+    the plug-in the test gives it: its cache and configuration (with the export preset), the
+    session and the export folders. A context manager: the folder goes at its end."""
 
-    def __init__(self, work):
-        self.work = work
+    def __init__(self, prefix):
+        self.folder = tempfile.TemporaryDirectory(prefix=prefix)
+        self.work = work = self.folder.name
         self.cache = os.path.join(work, "cache")
         self.config = os.path.join(work, "config")
         self.export = os.path.join(work, "export")
@@ -95,6 +110,12 @@ class ArdourHome:
             shutil.copy(os.path.join(HERE, name), export_presets)
         self.env = dict(os.environ, XDG_CACHE_HOME=self.cache, XDG_CONFIG_HOME=self.config)
         self.env.pop("DISPLAY", None)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.folder.cleanup()
 
     @property
     def session_file(self):
@@ -138,19 +159,22 @@ class ArdourHome:
                 return output, line.split(' %s="' % key, 1)[1].split('"', 1)[0]
         return output, None
 
-    def round_trip(self, ardour_lua, plugin_type, plugin_id, seconds, values):
+    def round_trip(self, ardour_lua, plugin_type, plugin_id, grid, values):
         """Runs the session script on the plug-in of that type (a name of ARDOUR.PluginType)
-        and ID with VALUES set, exporting SECONDS; returns its report once it has run to its
-        end without an error."""
+        and ID with VALUES set, exporting GRID.seconds. Returns its report once it has run to
+        its end without an error, restored VALUES exactly and exported clicks on GRID."""
         result = run([ardour_lua, SCRIPT, self.session, SESSION_NAME, self.export, plugin_type,
-                      plugin_id, PRESET_ID, str(RATE), str(seconds)]
+                      plugin_id, PRESET_ID, str(RATE), str(grid.seconds)]
                      + ["%.9g" % v for v in values], self.env, 300)
         lines = result.stdout.splitlines()
         errors = [line for line in lines if line.startswith("error:")]
         if errors or result.returncode != 0 or "done" not in lines:
             raise Failure("the Ardour session failed (exit %d): %s\n%s%s"
                           % (result.returncode, "; ".join(errors), result.stdout, result.stderr))
-        return Report(lines)
+        report = Report(lines)
+        report.check_restored(values)
+        check_clicks(self.export_file, grid)
+        return report
 
 
 def read_float_wav(path):

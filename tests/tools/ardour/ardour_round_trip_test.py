@@ -8,18 +8,16 @@ where the clicks fall in the exported file, the chunk Ardour saved, and the valu
 Usage: ardour_round_trip_test.py PLUGIN.so [--ardour-lua PROGRAM] [--scanner PROGRAM]
 """
 
-import argparse
 import base64
 import os
 import struct
 import sys
-import tempfile
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "..", "support", "hosts"))
 from ardour_session import (QUARTER_TRIPLETS_AT_120_BPM, ArdourHome, as_float32,  # noqa: E402
-                            check_clicks, find_ardour_lua)
+                            parse_arguments)
 from host_test import Failure, run_main  # noqa: E402
 
 # What the test sets, as normalised values, and what the plug-in makes of them: 120 bpm, Count 4
@@ -43,15 +41,8 @@ def check_saved_chunk(session_file):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("plugin")
-    parser.add_argument("--ardour-lua", default="ardour7-lua")
-    parser.add_argument("--scanner", default="/usr/lib/ardour7/ardour-vst-scanner")
-    options = parser.parse_args()
-    ardour_lua = find_ardour_lua(options.ardour_lua, options.scanner)
-
-    with tempfile.TemporaryDirectory(prefix="tw3-ardour-") as work:
-        home = ArdourHome(work)
+    options = parse_arguments(__doc__, ["plugin"], scanner="/usr/lib/ardour7/ardour-vst-scanner")
+    with ArdourHome("tw3-ardour-") as home:
         plugin = home.install(options.plugin, "vst", os.path.basename(options.plugin),
                               ["LXVST_PATH", "VST_PATH"])
         output, plugin_id = home.scan(options.scanner, plugin, "VST2Info", "id")
@@ -60,11 +51,9 @@ def main():
                           % (plugin, output))
         print("scanned plug-in ID:", plugin_id)
 
-        report = home.round_trip(ardour_lua, "LXVST", plugin_id,
-                                 QUARTER_TRIPLETS_AT_120_BPM.seconds, WANTED)
-        report.check_restored(WANTED)
+        home.round_trip(options.ardour_lua, "LXVST", plugin_id, QUARTER_TRIPLETS_AT_120_BPM,
+                        WANTED)
         check_saved_chunk(home.session_file)
-        check_clicks(home.export_file, QUARTER_TRIPLETS_AT_120_BPM)
     print("Ardour loaded, set, rendered, saved and restored the plug-in as expected")
 
 

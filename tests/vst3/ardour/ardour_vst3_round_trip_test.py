@@ -9,18 +9,16 @@ as the VST 2 round trip's), the state Ardour saved, and the values it restored.
 Usage: ardour_vst3_round_trip_test.py BUNDLE.vst3 [--ardour-lua PROGRAM] [--scanner PROGRAM]
 """
 
-import argparse
 import base64
 import os
 import struct
 import sys
-import tempfile
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "..", "support", "hosts"))
 from ardour_session import (QUARTER_TRIPLETS_AT_120_BPM, ArdourHome, as_float32,  # noqa: E402
-                            check_clicks, find_ardour_lua)
+                            parse_arguments)
 from host_test import Failure, run_main  # noqa: E402
 
 # Plain values, as Ardour sets them: Tempo and Flavor are continuous, so their plain value is the
@@ -72,15 +70,9 @@ def check_descriptors(report):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("bundle")
-    parser.add_argument("--ardour-lua", default="ardour7-lua")
-    parser.add_argument("--scanner", default="/usr/lib/ardour7/ardour-vst3-scanner")
-    options = parser.parse_args()
-    ardour_lua = find_ardour_lua(options.ardour_lua, options.scanner)
-
-    with tempfile.TemporaryDirectory(prefix="tw3-ardour-vst3-") as work:
-        home = ArdourHome(work)
+    options = parse_arguments(__doc__, ["bundle"],
+                              scanner="/usr/lib/ardour7/ardour-vst3-scanner")
+    with ArdourHome("tw3-ardour-vst3-") as home:
         bundle = home.install(options.bundle, "vst3", "Tockwhirl3.vst3", ["VST3_PATH"])
         output, uid = home.scan(options.scanner, bundle, "VST3Info", "uid")
         print(output.strip())
@@ -90,16 +82,14 @@ def main():
             raise Failure("the scanner wrote no cache entry for %s" % bundle)
         print("scanned class ID:", uid)
 
-        report = home.round_trip(ardour_lua, "VST3", uid, QUARTER_TRIPLETS_AT_120_BPM.seconds,
+        report = home.round_trip(options.ardour_lua, "VST3", uid, QUARTER_TRIPLETS_AT_120_BPM,
                                  WANTED)
         check_descriptors(report)
         set_values = report.values("set")
         print("set values:", set_values)
         if set_values != [as_float32(v) for v in WANTED]:
             raise Failure("Ardour set %s; expected %s" % (set_values, WANTED))
-        report.check_restored(WANTED)
         check_saved_state(home.session_file, uid)
-        check_clicks(home.export_file, QUARTER_TRIPLETS_AT_120_BPM)
     print("Ardour scanned, loaded, set, rendered, saved and restored the VST 3 plug-in as expected")
 
 
