@@ -88,6 +88,7 @@ set(TW3_CHECK_EXPORTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckExports.cmake)
 # fails with a message naming what is missing. Sanitizer and Windows builds add no test: Ardour's
 # programs carry no sanitizer runtime, so they cannot load an instrumented plug-in, and they run
 # on this machine only.
+# The scripts share their Ardour home, session script and checks (tests/support/hosts/).
 function(tw3_add_ardour_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCRIPT" "ARGS")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_SCRIPT)

@@ -2,9 +2,12 @@
 """Checks a Windows plug-in DLL the way a host's loader sees it, from its PE headers.
 
     check_pe.py FILE --machine {x86-64,i386} --entry NAME [--entry NAME ...]
+                [--separate-functions]
 
 Passes when FILE is a DLL for that machine, exports exactly the given names, all at one address
-(one function under several names), and imports only DLLs that every Windows installation has.
+(one function under several names, as a VST 2 DLL's entries are; with --separate-functions each
+name may be a function of its own, as a VST 3 module's are), and imports only DLLs that every
+Windows installation has.
 A DLL that needs libstdc++-6.dll, libgcc_s_*.dll or libwinpthread-1.dll beside it loads on the
 build machine and fails on the user's.
 """
@@ -87,7 +90,7 @@ class PeImage:
             d += 20
 
 
-def problems(image, machine, entries):
+def problems(image, machine, entries, one_function=True):
     found = []
     if image.machine != MACHINES[machine]:
         found.append(f"machine type {image.machine:#06x}, expected {MACHINES[machine]:#06x} ({machine})")
@@ -97,7 +100,7 @@ def problems(image, machine, entries):
     if set(exports) != set(entries):
         found.append(f"exports {sorted(exports)}, expected exactly {sorted(entries)}")
     addresses = {exports[name] for name in entries if name in exports}
-    if len(addresses) > 1:
+    if one_function and len(addresses) > 1:
         found.append("the entry names lie at different addresses: "
                      + ", ".join(f"{n}={exports[n]:#x}" for n in entries if n in exports))
     foreign = [dll for dll in image.imports() if dll.lower() not in SYSTEM_DLLS]
@@ -111,10 +114,12 @@ def main():
     parser.add_argument("file")
     parser.add_argument("--machine", choices=sorted(MACHINES), required=True)
     parser.add_argument("--entry", action="append", required=True)
+    parser.add_argument("--separate-functions", action="store_true",
+                        help="the entries need not lie at one address")
     args = parser.parse_args()
     with open(args.file, "rb") as f:
         image = PeImage(f.read())
-    found = problems(image, args.machine, args.entry)
+    found = problems(image, args.machine, args.entry, one_function=not args.separate_functions)
     for problem in found:
         print(f"{args.file}: {problem}", file=sys.stderr)
     if found:

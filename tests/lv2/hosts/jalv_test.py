@@ -19,15 +19,14 @@ import tempfile
 import time
 import wave
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support", "hosts"))
+from host_test import Failure, run_main  # noqa: E402
 from lv2_search_path import search_path_with_bundle  # noqa: E402
 
 CLIENT = "tw3click"
 RECORD_SECONDS = 2
-
-
-class Failure(Exception):
-    pass
 
 
 def wait_for_server(env, seconds=10):
@@ -124,8 +123,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        print("FAIL:", failure, file=sys.stderr)
-        sys.exit(1)
+    run_main(main)
