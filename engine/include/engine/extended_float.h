@@ -46,8 +46,8 @@ struct Wide {
     }
     friend constexpr bool operator>(const Wide& a, const Wide& b) { return b < a; }
     friend constexpr Wide operator+(const Wide& a, const Wide& b) {
-        const uint64_t low = a.low + b.low;
-        return {a.high + b.high + (low < a.low ? 1u : 0u), low};
+        const uint64_t sumLow = a.low + b.low;
+        return {a.high + b.high + (sumLow < a.low ? 1u : 0u), sumLow};
     }
     friend constexpr Wide operator-(const Wide& a, const Wide& b) {
         return {a.high - b.high - (a.low < b.low ? 1u : 0u), a.low - b.low};
