@@ -19,11 +19,16 @@ public:
 #if defined(TW3_AU_HAS_MXCSR)
     static constexpr unsigned kFlushToZero = 0x8000;
     static constexpr unsigned kDenormalsAreZero = 0x0040;
+    static constexpr unsigned kExceptionFlags = 0x003F;  // IE DE ZE OE UE PE, sticky
 
     ScopedDenormalFlush() : mSaved(_mm_getcsr()) {
         _mm_setcsr(mSaved | kFlushToZero | kDenormalsAreZero);
     }
-    ~ScopedDenormalFlush() { _mm_setcsr(mSaved); }
+    // The caller's modes come back; the exception flags raised meanwhile stay raised, so a host
+    // (or a test) that reads them after the render sees what the render did.
+    ~ScopedDenormalFlush() {
+        _mm_setcsr((mSaved & ~kExceptionFlags) | (_mm_getcsr() & kExceptionFlags));
+    }
 #elif defined(TW3_AU_HAS_FPCR)
     static constexpr uint64_t kFlushToZero = uint64_t{1} << 24;  // FPCR.FZ
 

@@ -1,7 +1,7 @@
 // The Audio Unit: natural parameter values, single-precision render slices with the input pulled
 // from the host's callback, the sample rate on the stream formats. The unit's denormal switch
-// puts the whole SSE control register back after each render, its sticky flags included, so a
-// fault inside a render shows on x86 only in the pass that traps.
+// puts the caller's modes back after each render and keeps the flags the render raised, so both
+// passes see a fault inside a render.
 #include <stdexcept>
 
 #include "tests/fpflags/front_ends.h"
