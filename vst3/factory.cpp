@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <type_traits>
 
 #include "vst3/identity.h"
 #include "vst3/tockwhirl3.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr const char* kVersion = TW3_VERSION;
 
 // Copies the text into a fixed field, cut to fit, and zero-fills the rest.
+// Copies the text into a fixed field, cut to fit, and zero-fills the rest: as bytes into the
+// narrow fields, as UTF-16 into the wide ones.
 template <std::size_t size>
 void copyText(std::string_view text, char8 (&out)[size]) {
     std::memset(out, 0, size);
@@ -24,12 +27,31 @@ void copyText(std::string_view text, char8 (&out)[size]) {
 }
 
 template <std::size_t size>
-void copyWide(std::string_view text, char16 (&out)[size]) {
+void copyText(std::string_view text, char16 (&out)[size]) {
     static_assert(size <= kUtf16TextLimit);
     char16 wide[kUtf16TextLimit];
     copyUtf16(text, wide);
     wide[size - 1] = 0;
     std::memcpy(out, wide, sizeof(out));
+}
+
+// The one class, described into either kind of class record: the plain one, the second one
+// with subcategories and versions, or the Unicode one.
+template <typename ClassInfo>
+tresult describeClass(int32 index, ClassInfo* info) {
+    if (index != 0 || info == nullptr) return kInvalidArgument;
+    std::memcpy(info->cid, kClassId.bytes, sizeof(TUID));
+    info->cardinality = PClassInfo::kManyInstances;
+    copyText(kAudioModuleClass, info->category);
+    copyText(kPluginName, info->name);
+    if constexpr (!std::is_same_v<ClassInfo, PClassInfo>) {
+        info->classFlags = 0;
+        copyText(kSubCategories, info->subCategories);
+        copyText(kVendor, info->vendor);
+        copyText(kVersion, info->version);
+        copyText(kInterfaceVersion, info->sdkVersion);
+    }
+    return kResultOk;
 }
 
 constinit Factory factory;
@@ -66,40 +88,15 @@ tresult PLUGIN_API Factory::getFactoryInfo(PFactoryInfo* info) {
 int32 PLUGIN_API Factory::countClasses() { return 1; }
 
 tresult PLUGIN_API Factory::getClassInfo(int32 index, PClassInfo* info) {
-    if (index != 0 || info == nullptr) return kInvalidArgument;
-    std::memcpy(info->cid, kClassId.bytes, sizeof(TUID));
-    info->cardinality = PClassInfo::kManyInstances;
-    copyText(kAudioModuleClass, info->category);
-    copyText(kPluginName, info->name);
-    return kResultOk;
+    return describeClass(index, info);
 }
 
 tresult PLUGIN_API Factory::getClassInfo2(int32 index, PClassInfo2* info) {
-    if (index != 0 || info == nullptr) return kInvalidArgument;
-    std::memcpy(info->cid, kClassId.bytes, sizeof(TUID));
-    info->cardinality = PClassInfo::kManyInstances;
-    copyText(kAudioModuleClass, info->category);
-    copyText(kPluginName, info->name);
-    info->classFlags = 0;
-    copyText(kSubCategories, info->subCategories);
-    copyText(kVendor, info->vendor);
-    copyText(kVersion, info->version);
-    copyText(kInterfaceVersion, info->sdkVersion);
-    return kResultOk;
+    return describeClass(index, info);
 }
 
 tresult PLUGIN_API Factory::getClassInfoUnicode(int32 index, PClassInfoW* info) {
-    if (index != 0 || info == nullptr) return kInvalidArgument;
-    std::memcpy(info->cid, kClassId.bytes, sizeof(TUID));
-    info->cardinality = PClassInfo::kManyInstances;
-    copyText(kAudioModuleClass, info->category);
-    copyWide(kPluginName, info->name);
-    info->classFlags = 0;
-    copyText(kSubCategories, info->subCategories);
-    copyWide(kVendor, info->vendor);
-    copyWide(kVersion, info->version);
-    copyWide(kInterfaceVersion, info->sdkVersion);
-    return kResultOk;
+    return describeClass(index, info);
 }
 
 tresult PLUGIN_API Factory::createInstance(FIDString cid, FIDString interfaceId, void** obj) {
