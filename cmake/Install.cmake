@@ -3,15 +3,23 @@
 # Components folder on macOS, and the render tool into bin/.
 include(GNUInstallDirs)
 
+# A format's default folder: on Windows `windows_folder` under the install prefix (where one is
+# given), else the per-user folder `home_folder` under HOME that hosts search, and without a HOME
+# `lib_folder` under the prefix's library folder.
+function(tw3_default_plugin_folder out windows_folder home_folder lib_folder)
+  if(WIN32 AND NOT "${windows_folder}" STREQUAL "")
+    set(folder "${windows_folder}")
+  elseif(DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "")
+    set(folder "$ENV{HOME}/${home_folder}")
+  else()
+    set(folder "${CMAKE_INSTALL_LIBDIR}/${lib_folder}")
+  endif()
+  set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
 # Hosts on Linux scan ~/.vst (and the folders in VST_PATH). A relative folder lies under the
 # install prefix, for packages: -DTW3_VST_INSTALL_DIR=lib/vst.
-if(WIN32)
-  set(tw3_default_vst_dir VstPlugins)
-elseif(DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "")
-  set(tw3_default_vst_dir "$ENV{HOME}/.vst")
-else()
-  set(tw3_default_vst_dir ${CMAKE_INSTALL_LIBDIR}/vst)
-endif()
+tw3_default_plugin_folder(tw3_default_vst_dir VstPlugins .vst vst)
 set(TW3_VST_INSTALL_DIR "${tw3_default_vst_dir}" CACHE STRING
   "Folder the VST plug-in is installed into (default: the per-user VST folder)")
 
@@ -39,11 +47,7 @@ endif()
 # The LV2 bundle: hosts on Linux search ~/.lv2 (and the folders in LV2_PATH). A relative folder
 # lies under the install prefix, for packages: -DTW3_LV2_INSTALL_DIR=lib/lv2.
 if(TARGET tw3_lv2)
-  if(DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "")
-    set(tw3_default_lv2_dir "$ENV{HOME}/.lv2")
-  else()
-    set(tw3_default_lv2_dir ${CMAKE_INSTALL_LIBDIR}/lv2)
-  endif()
+  tw3_default_plugin_folder(tw3_default_lv2_dir "" .lv2 lv2)
   set(TW3_LV2_INSTALL_DIR "${tw3_default_lv2_dir}" CACHE STRING
     "Folder the LV2 bundle is installed into (default: the per-user LV2 folder)")
   install(DIRECTORY "${TW3_LV2_BUNDLE_DIR}/" DESTINATION "${TW3_LV2_INSTALL_DIR}/Tockwhirl3.lv2"
@@ -53,13 +57,7 @@ endif()
 
 # The VST 3 bundle, Tockwhirl3.vst3 with this build's module inside: Linux hosts scan ~/.vst3
 # (and /usr/local/lib/vst3, /usr/lib/vst3); Windows ones Common Files\VST3.
-if(WIN32)
-  set(tw3_default_vst3_dir VST3)
-elseif(DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "")
-  set(tw3_default_vst3_dir "$ENV{HOME}/.vst3")
-else()
-  set(tw3_default_vst3_dir ${CMAKE_INSTALL_LIBDIR}/vst3)
-endif()
+tw3_default_plugin_folder(tw3_default_vst3_dir VST3 .vst3 vst3)
 set(TW3_VST3_INSTALL_DIR "${tw3_default_vst3_dir}" CACHE STRING
   "Folder the VST 3 bundle is installed into (default: the per-user VST 3 folder)")
 install(TARGETS tw3_vst3
