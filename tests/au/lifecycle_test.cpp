@@ -81,9 +81,9 @@ TEST_P(RequestBetweenRenders, ResetsExactlyWhenItShould) {
         s.reference.Reset();
     }
     const StereoSamples after = s.Render(700);
-    actual.Append(after.left.data(), after.right.data(), 700);
+    actual.append(after.left.data(), after.right.data(), 700);
     const StereoSamples more = s.Expected(DefaultSettings(), 1, 700);
-    expected.Append(more.left.data(), more.right.data(), 700);
+    expected.append(more.left.data(), more.right.data(), 700);
     EXPECT_TRUE(SameSamples(actual, expected));
 }
 

@@ -169,7 +169,7 @@ TEST(Render, OneCallEqualsTheSameFramesInSeveralCalls) {
         StereoSamples actual;
         for (UInt32 frames : split) {
             const StereoSamples s = parts.Render(frames);
-            actual.Append(s.left.data(), s.right.data(), frames);
+            actual.append(s.left.data(), s.right.data(), frames);
         }
         EXPECT_TRUE(SameSamples(actual, expected)) << "split starting " << split[0];
     }
@@ -211,8 +211,8 @@ TEST(Render, RepeatedSampleTimeGivesTheSameOutputWithoutAdvancing) {
     ASSERT_EQ(s.unit.RenderAt(1512.0, 512, next), noErr);
 
     StereoSamples actual;
-    actual.Append(first.Channel(0), first.Channel(1), 512);
-    actual.Append(next.Channel(0), next.Channel(1), 512);
+    actual.append(first.Channel(0), first.Channel(1), 512);
+    actual.append(next.Channel(0), next.Channel(1), 512);
     EXPECT_TRUE(SameSamples(actual, s.Expected(DefaultSettings(), 2, 512)));
 }
 
@@ -228,11 +228,11 @@ TEST(Render, ARepeatedTimeAskingForMoreFramesThanWereMadeRendersThemAfresh) {
         std::equal(fewer.Samples(0).begin(), fewer.Samples(0).end(), more.Samples(0).begin()));
 
     StereoSamples actual;
-    actual.Append(made.Channel(0), made.Channel(1), 100);
-    actual.Append(more.Channel(0), more.Channel(1), 512);
+    actual.append(made.Channel(0), made.Channel(1), 100);
+    actual.append(more.Channel(0), more.Channel(1), 512);
     StereoSamples expected = s.Expected(DefaultSettings(), 1, 100);
     const StereoSamples then = s.Expected(DefaultSettings(), 1, 512);
-    expected.Append(then.left.data(), then.right.data(), 512);
+    expected.append(then.left.data(), then.right.data(), 512);
     EXPECT_TRUE(SameSamples(actual, expected));
 }
 
@@ -250,7 +250,7 @@ TEST(Render, AHostResetForgetsTheLastSampleTime) {
     StereoSamples expected;
     reference.Render(DefaultSettings(), kDefaultRate, 256, expected);
     StereoSamples actual;
-    actual.Append(b.Channel(0), b.Channel(1), 256);
+    actual.append(b.Channel(0), b.Channel(1), 256);
     EXPECT_TRUE(SameSamples(actual, expected));
 }
 
@@ -303,7 +303,7 @@ TEST_P(ScheduledChanges, TakeEffectAtTheStartOfTheirSlice) {
     const auto& events = GetParam().events;
     ASSERT_EQ(s.unit.ScheduleParameters(events.data(), static_cast<UInt32>(events.size())), noErr);
     const StereoSamples buffer = s.Render(kBlock);
-    actual.Append(buffer.left.data(), buffer.right.data(), kBlock);
+    actual.append(buffer.left.data(), buffer.right.data(), kBlock);
     for (const auto& [frames, settings] : GetParam().slices) {
         s.reference.Render(settings, kDefaultRate, frames, expected);
     }
@@ -353,7 +353,7 @@ TEST(ScheduledChange, BeyondTheBufferAppliesAfterIt) {
     EXPECT_EQ(s.unit.Parameter(4), 0.9f);
     const StereoSamples second = s.Render(kBlock);
     StereoSamples actual = first;
-    actual.Append(second.left.data(), second.right.data(), kBlock);
+    actual.append(second.left.data(), second.right.data(), kBlock);
     StereoSamples expected = s.Expected(DefaultSettings(), 1, kBlock);
     s.reference.Render(WithFlavor(k09), kDefaultRate, kBlock, expected);
     EXPECT_TRUE(SameSamples(actual, expected));
@@ -437,7 +437,7 @@ TEST(Render, EmptyBufferEntriesReceiveTheUnitsOwnBuffers) {
     ASSERT_NE(left, nullptr);
     ASSERT_NE(right, nullptr);
     StereoSamples actual;
-    actual.Append(left, right, 512);
+    actual.append(left, right, 512);
     EXPECT_TRUE(SameSamples(actual, s.Expected(DefaultSettings(), 1, 512)));
 }
 
@@ -470,7 +470,7 @@ TEST(Render, ConnectedSourceUnitIsPulledThroughTheComponentManager) {
     ASSERT_EQ(unit.RenderAt(0, 512, out), noErr);
     EXPECT_EQ(source.input.calls, 1) << "the source was not pulled";
     StereoSamples actual, expected;
-    actual.Append(out.Channel(0), out.Channel(1), 512);
+    actual.append(out.Channel(0), out.Channel(1), 512);
     reference.Render(DefaultSettings(), kDefaultRate, 512, expected);
     EXPECT_TRUE(SameSamples(actual, expected));
 }

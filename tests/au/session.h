@@ -54,7 +54,7 @@ struct Session {
         EXPECT_EQ(result, noErr);
         sampleTime += frames;
         StereoSamples s;
-        s.Append(out.Channel(0), out.Channel(1), frames);
+        s.append(out.Channel(0), out.Channel(1), frames);
         return s;
     }
 
@@ -62,7 +62,7 @@ struct Session {
         StereoSamples all;
         for (UInt32 b = 0; b < blocks; ++b) {
             const StereoSamples s = Render(frames);
-            all.Append(s.left.data(), s.right.data(), frames);
+            all.append(s.left.data(), s.right.data(), frames);
         }
         return all;
     }

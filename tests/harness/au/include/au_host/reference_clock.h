@@ -6,14 +6,9 @@
 
 #include "ScopedDenormalFlush.h"
 #include "engine/clock_engine.h"
+#include "test_support/stereo_samples.h"
 
-struct StereoSamples {
-    std::vector<float> left, right;
-    void Append(const float* l, const float* r, uint32_t frames) {
-        left.insert(left.end(), l, l + frames);
-        right.insert(right.end(), r, r + frames);
-    }
-};
+using tw3::test::StereoSamples;
 
 class ReferenceClock {
 public:
@@ -29,7 +24,7 @@ public:
         const tw3::BlockPlan plan = tw3::planBlock(mState, settings, tw3::usableSampleRate(rate));
         std::vector<float> l(frames), r(frames);
         tw3::renderClockBlock<tw3::ExtendedNoise>(mState, plan, l.data(), r.data(), frames);
-        out.Append(l.data(), r.data(), frames);
+        out.append(l.data(), r.data(), frames);
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "engine/clock_engine.h"
 #include "engine/natural_parameters.h"
 #include "engine/parameters.h"
+#include "test_support/stereo_samples.h"
 
 namespace tw3::lv2host {
 
@@ -79,14 +80,7 @@ private:
     std::vector<float> left_, right_;
 };
 
-// Both channels of a render, appended block by block.
-struct StereoSamples {
-    std::vector<float> left, right;
-    void append(const float* l, const float* r, uint32_t frames) {
-        left.insert(left.end(), l, l + frames);
-        right.insert(right.end(), r, r + frames);
-    }
-};
+using test::StereoSamples;
 
 // The engine as the plug-in should drive it: reset drawing its seeds from the C library's
 // generator (seed it as before the plug-in's reset and the seeds agree), each block planned at the
