@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kVersion = TW3_VERSION;
 
-// Copies the text into a fixed field, cut to fit, and zero-fills the rest.
 // Copies the text into a fixed field, cut to fit, and zero-fills the rest: as bytes into the
 // narrow fields, as UTF-16 into the wide ones.
 template <std::size_t size>

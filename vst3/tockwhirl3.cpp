@@ -212,7 +212,9 @@ void Tockwhirl3::renderSlice(Sample** channels, int32 start, int32 frames,
 template <typename Sample>
 void Tockwhirl3::processBlock(ProcessData& data, Sample** channels) {
     const int32 frames = data.numSamples;
-    // One reader per parameter with a queue in this block, marked by its bit in `changing`.
+    // One reader per parameter with a queue in this block, marked by its bit in `changing`; only
+    // those are started and walked. Clearing and walking all five every block cost 1.5 points of
+    // the front end's overhead at 64-frame blocks (bench/vst3_bench).
     std::array<QueueReader, kParameterCount> readers;
     uint32_t changing = 0;
     if (IParameterChanges* changes = data.inputParameterChanges; changes != nullptr) {
