@@ -28,11 +28,11 @@ AudioUnitParameterUnit UnitOf(ParameterId id) {
 // The name as a string constant that lives as long as the process.
 CFStringRef CFNameOf(ParameterId id) {
     switch (id) {
-        case ParameterId::tempo: return CFSTR(kParameterAName);
-        case ParameterId::count: return CFSTR(kParameterBName);
-        case ParameterId::tuple: return CFSTR(kParameterCName);
-        case ParameterId::triplet: return CFSTR(kParameterDName);
-        case ParameterId::flavor: return CFSTR(kParameterEName);
+        case ParameterId::tempo: return CFSTR(TW3_AU_PARAMETER_A_TEXT);
+        case ParameterId::count: return CFSTR(TW3_AU_PARAMETER_B_TEXT);
+        case ParameterId::tuple: return CFSTR(TW3_AU_PARAMETER_C_TEXT);
+        case ParameterId::triplet: return CFSTR(TW3_AU_PARAMETER_D_TEXT);
+        case ParameterId::flavor: return CFSTR(TW3_AU_PARAMETER_E_TEXT);
     }
     return CFSTR("");
 }

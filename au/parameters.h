@@ -9,11 +9,18 @@
 
 #include "engine/parameters.h"
 
-inline constexpr char kParameterAName[] = "Tempo";
-inline constexpr char kParameterBName[] = "Count";
-inline constexpr char kParameterCName[] = "Tuple";
-inline constexpr char kParameterDName[] = "Triplet";
-inline constexpr char kParameterEName[] = "Flavor";
+// The texts as literals too: a constant CFString (CFSTR) is made from a literal only.
+#define TW3_AU_PARAMETER_A_TEXT "Tempo"
+#define TW3_AU_PARAMETER_B_TEXT "Count"
+#define TW3_AU_PARAMETER_C_TEXT "Tuple"
+#define TW3_AU_PARAMETER_D_TEXT "Triplet"
+#define TW3_AU_PARAMETER_E_TEXT "Flavor"
+
+inline constexpr char kParameterAName[] = TW3_AU_PARAMETER_A_TEXT;
+inline constexpr char kParameterBName[] = TW3_AU_PARAMETER_B_TEXT;
+inline constexpr char kParameterCName[] = TW3_AU_PARAMETER_C_TEXT;
+inline constexpr char kParameterDName[] = TW3_AU_PARAMETER_D_TEXT;
+inline constexpr char kParameterEName[] = TW3_AU_PARAMETER_E_TEXT;
 
 namespace tw3::au {
 

@@ -92,12 +92,14 @@ constexpr CFIndex ConstantLength(const char* text) {
 }
 }  // namespace cf_detail
 
-// A string constant that lives as long as the process; retain and release leave it alone.
-#define CFSTR(text)                                                                        \
-    ([]() -> CFStringRef {                                                                 \
-        static constexpr const char* kText = text;                                         \
-        static constinit const __CFString kString{kText, cf_detail::ConstantLength(text)}; \
-        return &kString;                                                                   \
+// A string constant that lives as long as the process; retain and release leave it alone. As on
+// Apple's, the text must be a string literal (or a macro that is one): the empty literals either
+// side refuse anything else at compile time.
+#define CFSTR(text)                                                                         \
+    ([]() -> CFStringRef {                                                                  \
+        static constexpr const char* kText = "" text "";                                    \
+        static constinit const __CFString kString{kText, cf_detail::ConstantLength(kText)}; \
+        return &kString;                                                                    \
     }())
 
 CFTypeRef CFRetain(CFTypeRef object);
