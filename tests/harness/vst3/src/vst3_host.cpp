@@ -17,8 +17,16 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-bool answers(const TUID asked, const UidBytes& own, const UidBytes& base = FUnknown::iid) {
-    return uidEqual(asked, own) || uidEqual(asked, base);
+// What each of the host's objects answers: itself as its one interface, or as FUnknown.
+template <class Interface>
+tresult handOut(Interface* self, const TUID asked, void** obj) {
+    if (obj == nullptr) return kInvalidArgument;
+    if (uidEqual(asked, Interface::iid) || uidEqual(asked, FUnknown::iid)) {
+        *obj = self;
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
 }
 
 }  // namespace
@@ -102,13 +110,7 @@ const Module& builtModule() {
 }
 
 tresult PLUGIN_API HostApplication::queryInterface(const TUID interfaceId, void** obj) {
-    if (obj == nullptr) return kInvalidArgument;
-    if (answers(interfaceId, IHostApplication::iid)) {
-        *obj = static_cast<IHostApplication*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return handOut(static_cast<IHostApplication*>(this), interfaceId, obj);
 }
 
 tresult PLUGIN_API HostApplication::getName(String128 name) {
@@ -124,13 +126,7 @@ tresult PLUGIN_API HostApplication::createInstance(TUID, TUID, void** obj) {
 }
 
 tresult PLUGIN_API ComponentHandler::queryInterface(const TUID interfaceId, void** obj) {
-    if (obj == nullptr) return kInvalidArgument;
-    if (answers(interfaceId, IComponentHandler::iid)) {
-        *obj = static_cast<IComponentHandler*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return handOut(static_cast<IComponentHandler*>(this), interfaceId, obj);
 }
 
 ComponentHandler& componentHandler() {
@@ -147,13 +143,7 @@ MemoryStream::MemoryStream(std::vector<unsigned char> bytes, Behaviour how)
     : content(std::move(bytes)), behaviour(how) {}
 
 tresult PLUGIN_API MemoryStream::queryInterface(const TUID interfaceId, void** obj) {
-    if (obj == nullptr) return kInvalidArgument;
-    if (answers(interfaceId, IBStream::iid)) {
-        *obj = static_cast<IBStream*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return handOut(static_cast<IBStream*>(this), interfaceId, obj);
 }
 
 tresult PLUGIN_API MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead) {
@@ -200,13 +190,7 @@ tresult PLUGIN_API MemoryStream::tell(int64* pos) {
 }
 
 tresult PLUGIN_API ParamValueQueue::queryInterface(const TUID interfaceId, void** obj) {
-    if (obj == nullptr) return kInvalidArgument;
-    if (answers(interfaceId, IParamValueQueue::iid)) {
-        *obj = static_cast<IParamValueQueue*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return handOut(static_cast<IParamValueQueue*>(this), interfaceId, obj);
 }
 
 tresult PLUGIN_API ParamValueQueue::getPoint(int32 index, int32& sampleOffset, ParamValue& value) {
@@ -224,13 +208,7 @@ tresult PLUGIN_API ParamValueQueue::addPoint(int32 sampleOffset, ParamValue valu
 }
 
 tresult PLUGIN_API ParameterChanges::queryInterface(const TUID interfaceId, void** obj) {
-    if (obj == nullptr) return kInvalidArgument;
-    if (answers(interfaceId, IParameterChanges::iid)) {
-        *obj = static_cast<IParameterChanges*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return handOut(static_cast<IParameterChanges*>(this), interfaceId, obj);
 }
 
 IParamValueQueue* PLUGIN_API ParameterChanges::getParameterData(int32 index) {
