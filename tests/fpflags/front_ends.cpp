@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "engine/natural_parameters.h"
+
 namespace tw3::test {
 
 const std::vector<FrontEnd>& frontEnds() {
@@ -50,9 +52,7 @@ const std::vector<double>& hostileRates() {
 }
 
 void sendSettings(Session& session, const FrontEnd& frontEnd, const ClockSettings& settings) {
-    const double natural[kParameterCount] = {
-        static_cast<double>(settings.tempo), static_cast<double>(settings.countIndex),
-        settings.tuple, settings.triplet ? 1.0 : 0.0, settings.flavor};
+    const NaturalValues natural = naturalValuesOf(settings);
     for (const ParameterId id : kParameterIds)
         session.setHostValue(id, frontEnd.hostValueFor(id, natural[indexOf(id)]));
 }

@@ -45,12 +45,16 @@ private:
 };
 
 // What the plug-in plays for a normalised tempo, count or tuple: the engine's own conversions.
+// The switch and flavor are sent as they are and never asked here.
 int32_t naturalOf(ParameterId id, float normalised) {
     switch (id) {
         case ParameterId::tempo: return tempoOf(normalised);
         case ParameterId::count: return countIndexOf(normalised);
-        default: return tupleOf(normalised);
+        case ParameterId::tuple: return tupleOf(normalised);
+        case ParameterId::triplet:
+        case ParameterId::flavor: break;
     }
+    return 0;
 }
 
 // The smallest normalised value that plays `natural`, found by bisection over the ordered bit

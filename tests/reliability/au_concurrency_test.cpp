@@ -25,7 +25,7 @@ void editParameters(AuRig& rig, const std::atomic<bool>& done) {
     SettingsWalk walk(0xcafe);
     while (!done.load(std::memory_order_acquire)) {
         const auto id = static_cast<AudioUnitParameterID>(walk.below(tw3::kParameterCount));
-        const tw3::NaturalValues natural = tw3::test::naturalValuesOf(walk.settings());
+        const tw3::NaturalValues natural = tw3::naturalValuesOf(walk.settings());
         rig.unit.SetParameter(id, kAudioUnitScope_Global, 0, natural[id]);
         Float32 value = 0.0f;
         rig.unit.GetParameter(id, kAudioUnitScope_Global, 0, &value);

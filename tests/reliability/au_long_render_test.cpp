@@ -31,7 +31,7 @@ class AuLongRender : public testing::TestWithParam<LongRenderCase> {};
 TEST_P(AuLongRender, MatchesTheEngineBitForBitAndStaysOnTheGrid) {
     const LongRenderCase& c = GetParam();
     AuRig rig(c.sampleRate, kSeed);
-    ASSERT_EQ(rig.unit.SetParameters(tw3::test::naturalValuesOf(c.settings())), noErr);
+    ASSERT_EQ(rig.unit.SetParameters(tw3::naturalValuesOf(c.settings())), noErr);
 
     tw3::ClockState reference;
     std::srand(kSeed);

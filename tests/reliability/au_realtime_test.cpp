@@ -30,7 +30,7 @@ Float32 automationValue(SettingsWalk& walk, AudioUnitParameterID id) {
     constexpr Float32 kOdd[] = {-3.0f, 1e6f, std::numeric_limits<Float32>::quiet_NaN(),
                                 std::numeric_limits<Float32>::infinity(), 33.5f};
     if (walk.below(20) == 0) return kOdd[walk.below(5)];
-    tw3::NaturalValues natural = tw3::test::naturalValuesOf(walk.settings());
+    tw3::NaturalValues natural = tw3::naturalValuesOf(walk.settings());
     natural[tw3::indexOf(tw3::ParameterId::tempo)] += 0.5f;  // a tempo the unit truncates
     return natural[id];
 }

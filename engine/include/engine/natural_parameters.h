@@ -22,6 +22,22 @@ double usableNaturalValue(ParameterId id, float value);
 // triplet is on above 0.
 ClockSettings clockSettingsFromNatural(const NaturalValues& values);
 
+// The values a natural-unit host stores to play `settings`: clockSettingsFromNatural's inverse.
+constexpr NaturalValues naturalValuesOf(const ClockSettings& settings) {
+    NaturalValues values{};
+    for (const ParameterId id : kParameterIds) {
+        float& value = values[indexOf(id)];
+        switch (id) {
+            case ParameterId::tempo: value = static_cast<float>(settings.tempo); break;
+            case ParameterId::count: value = static_cast<float>(settings.countIndex); break;
+            case ParameterId::tuple: value = static_cast<float>(settings.tuple); break;
+            case ParameterId::triplet: value = settings.triplet ? 1.0f : 0.0f; break;
+            case ParameterId::flavor: value = static_cast<float>(settings.flavor); break;
+        }
+    }
+    return values;
+}
+
 // The values a natural-unit front end starts with.
 constexpr NaturalValues naturalDefaults() {
     NaturalValues values{};

@@ -35,21 +35,6 @@ Route routeUnderTest() {
     throw std::runtime_error(std::string("TW3_AU_ROUTE is entry or factory, not ") + chosen);
 }
 
-NaturalValues naturalValuesOf(const ClockSettings& settings) {
-    NaturalValues values{};
-    for (const ParameterId id : kParameterIds) {
-        float& value = values[indexOf(id)];
-        switch (id) {
-            case ParameterId::tempo: value = static_cast<float>(settings.tempo); break;
-            case ParameterId::count: value = static_cast<float>(settings.countIndex); break;
-            case ParameterId::tuple: value = static_cast<float>(settings.tuple); break;
-            case ParameterId::triplet: value = settings.triplet ? 1.0f : 0.0f; break;
-            case ParameterId::flavor: value = static_cast<float>(settings.flavor); break;
-        }
-    }
-    return values;
-}
-
 }  // namespace tw3::test
 
 std::string ReadFile(const std::string& path) {

@@ -33,9 +33,6 @@ const char* nameOf(Route route);
 // factory, its only route).
 Route routeUnderTest();
 
-// The natural value a host stores in each parameter to play `settings`, by parameter index.
-NaturalValues naturalValuesOf(const ClockSettings& settings);
-
 }  // namespace tw3::test
 
 using tw3::test::Route;
