@@ -24,16 +24,19 @@ tw3::ClockState playingState(tw3::BlockPlan& plan) {
     return state;
 }
 
-template <typename Sample, typename Noise>
+// The engine's block render with the given form of the loop (the one renderClockBlock runs
+// here, or the portable one beside it).
+template <typename Sample, typename Noise, bool kPortable = false>
 void engineRender(benchmark::State& bench) {
+    const tw3::FrameLoop loop = kPortable ? tw3::FrameLoop::portable : tw3::fastestFrameLoop();
     tw3::BlockPlan plan;
     tw3::ClockState state = playingState(plan);
     std::vector<Sample> left(kFrames), right(kFrames);
     for (auto _ : bench) {
         if constexpr (std::is_same_v<Sample, float>) {
-            tw3::renderClockBlock<Noise>(state, plan, left.data(), right.data(), kFrames);
+            tw3::renderClockBlockWith<Noise>(loop, state, plan, left.data(), right.data(), kFrames);
         } else {
-            tw3::renderClockBlock(state, plan, left.data(), right.data(), kFrames);
+            tw3::renderClockBlockWith(loop, state, plan, left.data(), right.data(), kFrames);
         }
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
@@ -47,6 +50,11 @@ void BM_EngineFloatExtendedNoise(benchmark::State& s) {
     engineRender<float, tw3::ExtendedNoise>(s);
 }
 void BM_EngineDouble(benchmark::State& s) { engineRender<double, tw3::DoubleNoise>(s); }
+void BM_PortableLoopFloat(benchmark::State& s) { engineRender<float, tw3::DoubleNoise, true>(s); }
+void BM_PortableLoopFloatExtendedNoise(benchmark::State& s) {
+    engineRender<float, tw3::ExtendedNoise, true>(s);
+}
+void BM_PortableLoopDouble(benchmark::State& s) { engineRender<double, tw3::DoubleNoise, true>(s); }
 
 // The floor: the voice's own chain without its clock, gate and envelope logic. The phase
 // accumulates the engine's recorded envelope and feeds sin(sin(phase) * envelope * 5), so both
@@ -125,6 +133,9 @@ void BM_OnePow(benchmark::State& bench) {
 BENCHMARK(BM_EngineFloat);
 BENCHMARK(BM_EngineFloatExtendedNoise);
 BENCHMARK(BM_EngineDouble);
+BENCHMARK(BM_PortableLoopFloat);
+BENCHMARK(BM_PortableLoopFloatExtendedNoise);
+BENCHMARK(BM_PortableLoopDouble);
 BENCHMARK(BM_TwoSinBaseline);
 BENCHMARK(BM_RenderCall)->Arg(1)->Arg(16)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_PlanBlockSteadyTempo);
@@ -135,6 +146,9 @@ BENCHMARK(BM_OnePow);
 
 int main(int argc, char** argv) {
     return tw3::bench::runWithRatios(argc, argv, [](const tw3::bench::RatioReporter& r) {
+        const bool rotating = tw3::fastestFrameLoop() == tw3::FrameLoop::rotatingDither;
+        std::printf("\nThe engine's block loop here: %s\n",
+                    rotating ? "noise generators stepped by rotations (x86-64 BMI2)" : "portable");
         std::printf("\nRatios, measured side by side in this run:\n");
         r.printRatio("engine float / two-sine floor, per frame", "BM_EngineFloat",
                      "BM_TwoSinBaseline", 1.10);
@@ -155,5 +169,14 @@ int main(int argc, char** argv) {
         }
         std::printf("\nOne instance at 48 kHz stereo, float output, 512-frame blocks:\n");
         r.printCoreShare("share of one core", "BM_RenderCall/512", kFrames, 48000.0);
+        if (rotating) {
+            std::printf("\nThe portable loop, for comparison:\n");
+            r.printRatio("portable loop, float / two-sine floor", "BM_PortableLoopFloat",
+                         "BM_TwoSinBaseline");
+            r.printRatio("portable loop, float, 80-bit noise / floor",
+                         "BM_PortableLoopFloatExtendedNoise", "BM_TwoSinBaseline");
+            r.printRatio("portable loop, double / two-sine floor", "BM_PortableLoopDouble",
+                         "BM_TwoSinBaseline");
+        }
     });
 }

@@ -49,4 +49,30 @@ extern template void renderClockBlock<DoubleNoise>(ClockState&, const BlockPlan&
 extern template void renderClockBlock<ExtendedNoise>(ClockState&, const BlockPlan&, float*, float*,
                                                      uint32_t);
 
+// The forms of the block loop. All give the same output, bit for bit; they differ in the
+// instructions that step the noise generators.
+enum class FrameLoop {
+    portable,        // plain C++, on every processor
+    rotatingDither,  // x86-64 with BMI2: the generators stepped by rotations, 9 instructions fewer
+};
+
+// The loop renderClockBlock runs on this processor, chosen once when the library loads.
+FrameLoop fastestFrameLoop();
+
+// Whether `loop` can run on this processor.
+bool frameLoopRuns(FrameLoop loop);
+
+// renderClockBlock with a chosen loop, for tests and benchmarks that hold the forms side by side.
+// A loop this processor cannot run falls back to the portable one.
+template <typename Noise = DoubleNoise>
+void renderClockBlockWith(FrameLoop loop, ClockState& state, const BlockPlan& plan, float* left,
+                          float* right, uint32_t frames);
+void renderClockBlockWith(FrameLoop loop, ClockState& state, const BlockPlan& plan, double* left,
+                          double* right, uint32_t frames);
+
+extern template void renderClockBlockWith<DoubleNoise>(FrameLoop, ClockState&, const BlockPlan&,
+                                                       float*, float*, uint32_t);
+extern template void renderClockBlockWith<ExtendedNoise>(FrameLoop, ClockState&, const BlockPlan&,
+                                                         float*, float*, uint32_t);
+
 }  // namespace tw3
