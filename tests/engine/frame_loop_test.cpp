@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <type_traits>
 #include <vector>
 
+#include "engine/click_voice.h"
 #include "engine/clock_engine.h"
 
 namespace tw3 {
@@ -13,39 +15,78 @@ struct LoopCase {
     const char* name;
     ClockSettings settings;
     double rate;
+    bool lateInAQuietBar;  // start past the first pulse's gate, the envelope at 1e-300
 };
 
 void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
 
 // Settings that reach every branch of the loop: the silence before the first click (the noise
-// alone), clicks near float rounding midpoints, pulse boundaries, open gates, the envelope's
-// flush to zero on a long quiet bar, and count changes along the way.
+// alone), clicks near float rounding midpoints, pulse boundaries, open gates, quiet stretches,
+// the envelope's flush to zero late in a quiet bar, and count changes along the way.
 const LoopCase kCases[] = {
-    {"Defaults48k", {120, 4, 4.0, true, 0.5}, 48000.0},
-    {"SlowestQuietest44k", {40, 0, 0.0, false, 1.0}, 44100.0},
-    {"FastestDensest192k", {300, 32, 8.0, true, 0.0}, 192000.0},
-    {"OddCountStraight96k", {90, 7, 2.0, false, 0.3}, 96000.0},
-    {"SlowCountZero44k", {30, 0, 1.0, false, 1.0}, 44100.0},
+    {"Defaults48k", {120, 4, 4.0, true, 0.5}, 48000.0, false},
+    {"SlowestQuietest44k", {40, 0, 0.0, false, 1.0}, 44100.0, false},
+    {"FastestDensest192k", {300, 32, 8.0, true, 0.0}, 192000.0, false},
+    {"OddCountStraight96k", {90, 7, 2.0, false, 0.3}, 96000.0, false},
+    {"SlowCountZero44k", {30, 0, 1.0, false, 1.0}, 44100.0, false},
+    {"FlushLateInAQuietBar", {30, 0, 1.0, false, 1.0}, 44100.0, true},
 };
 
-// Renders `frames` frames in blocks of `block` through the given loop, and returns every sample
-// of both channels followed by the final state's bytes.
-template <typename Sample, typename Noise>
-std::vector<unsigned char> render(FrameLoop loop, const LoopCase& c, uint32_t block,
-                                  uint32_t frames) {
+ClockState startState(const LoopCase& c) {
     ClockState state;
-    std::memset(&state, 0, sizeof state);          // padding too, so that the bytes compare
-    resetClockState(state, [] { return 12345; });  // the same seeds for both loops
+    std::memset(&state, 0, sizeof state);  // padding too, so that the bytes compare
+    resetClockState(state, [] { return 12345; });
+    if (c.lateInAQuietBar) {  // a pulse of 352800 frames at 30 bpm, its gate shut after 4430
+        state.pulse = 1;
+        state.sampleCount = 20000.0;
+        state.envelope = 1e-300;
+    }
+    return state;
+}
+
+// The block's frames one at a time, as the voice defines them: each frame's clock, envelope and
+// phase, its click, the generators' step, then the output stage's full test.
+template <typename Sample, typename Noise>
+void renderFrameByFrame(ClockState& state, const BlockPlan& plan, Sample* left, Sample* right,
+                        uint32_t frames) {
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double click = nextClickSample(state, plan);
+        advanceDither(state);
+        if constexpr (std::is_same_v<Sample, double>) {
+            left[i] = click;
+            right[i] = click;
+        } else {
+            const float rounded = static_cast<float>(click);
+            if (noiseCannotMoveRounding(click)) {
+                left[i] = rounded;
+                right[i] = rounded;
+            } else {
+                const double scale = noiseScale(rounded);
+                left[i] = ditheredSample(Noise{}, click, scale, state.ditherL);
+                right[i] = ditheredSample(Noise{}, click, scale, state.ditherR);
+            }
+        }
+    }
+}
+
+// Every sample of both channels, in blocks of `block`, followed by the final state's bytes:
+// through the frame-by-frame reference (no loop given) or through renderClockBlockWith.
+template <typename Sample, typename Noise>
+std::vector<unsigned char> render(const LoopCase& c, uint32_t block, uint32_t frames,
+                                  const FrameLoop* loop) {
+    ClockState state = startState(c);
     ClockSettings settings = c.settings;
     std::vector<Sample> left(block), right(block);
     std::vector<unsigned char> out;
     for (uint32_t done = 0, k = 0; done < frames; done += block, ++k) {
         if (k % 500 == 499) settings.countIndex = (settings.countIndex + 5) % 33;
         const BlockPlan plan = planBlock(state, settings, c.rate);
-        if constexpr (std::is_same_v<Sample, float>) {
-            renderClockBlockWith<Noise>(loop, state, plan, left.data(), right.data(), block);
+        if (loop == nullptr) {
+            renderFrameByFrame<Sample, Noise>(state, plan, left.data(), right.data(), block);
+        } else if constexpr (std::is_same_v<Sample, float>) {
+            renderClockBlockWith<Noise>(*loop, state, plan, left.data(), right.data(), block);
         } else {
-            renderClockBlockWith(loop, state, plan, left.data(), right.data(), block);
+            renderClockBlockWith(*loop, state, plan, left.data(), right.data(), block);
         }
         for (const auto* channel : {&left, &right}) {
             const auto* bytes = reinterpret_cast<const unsigned char*>(channel->data());
@@ -58,24 +99,29 @@ std::vector<unsigned char> render(FrameLoop loop, const LoopCase& c, uint32_t bl
 }
 
 template <typename Sample, typename Noise>
-void expectLoopsAgree(const LoopCase& c) {
+void expectLoopsMatchTheFrames(const LoopCase& c) {
     for (const uint32_t block : {1u, 37u, 512u}) {
-        const uint32_t frames = block == 1 ? 60000 : 600000;
-        EXPECT_TRUE((render<Sample, Noise>(FrameLoop::portable, c, block, frames) ==
-                     render<Sample, Noise>(FrameLoop::rotatingDither, c, block, frames)))
-            << c.name << ", blocks of " << block;
+        const uint32_t frames = 300000;  // the flush comes after about 135000
+        const auto reference = render<Sample, Noise>(c, block, frames, nullptr);
+        if (c.lateInAQuietBar) {
+            ClockState after;
+            std::memcpy(&after, reference.data() + reference.size() - sizeof after, sizeof after);
+            EXPECT_EQ(after.envelope, 0.0) << "the envelope never reached its flush";
+        }
+        for (const FrameLoop loop : {FrameLoop::portable, FrameLoop::rotatingDither}) {
+            if (!frameLoopRuns(loop)) continue;
+            EXPECT_TRUE(reference == (render<Sample, Noise>(c, block, frames, &loop)))
+                << c.name << ", blocks of " << block << ", loop " << static_cast<int>(loop);
+        }
     }
 }
 
 class FrameLoops : public testing::TestWithParam<LoopCase> {};
 
-TEST_P(FrameLoops, TheRotatingDitherLoopMatchesThePortableOneBitForBit) {
-    if (!frameLoopRuns(FrameLoop::rotatingDither)) {
-        GTEST_SKIP() << "this processor has no BMI2 rotations";
-    }
-    expectLoopsAgree<float, DoubleNoise>(GetParam());
-    expectLoopsAgree<float, ExtendedNoise>(GetParam());
-    expectLoopsAgree<double, DoubleNoise>(GetParam());
+TEST_P(FrameLoops, EveryFormOfTheBlockLoopPlaysTheFramesOneByOne) {
+    expectLoopsMatchTheFrames<float, DoubleNoise>(GetParam());
+    expectLoopsMatchTheFrames<float, ExtendedNoise>(GetParam());
+    expectLoopsMatchTheFrames<double, DoubleNoise>(GetParam());
 }
 
 std::string caseName(const testing::TestParamInfo<LoopCase>& param) { return param.param.name; }

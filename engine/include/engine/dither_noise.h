@@ -59,16 +59,22 @@ inline double noiseScale(float rounded) {
 // most about 8 units of the click's last place (3.52e-16 * 2^e, plus the sum's own rounding), so a
 // click whose dropped bits lie more than 64 units from that pattern rounds the same with any noise
 // added. Clicks below the smallest normal float (zero among them, whose output is the noise
-// alone) always take the exact path. Integer tests on the bits: the cheapest check of all.
-inline bool noiseCannotMoveRounding(double click) {
+// alone) always take the exact path. Integer tests on the bits: the cheapest check of all. The
+// first form is the test of the dropped bits alone, for a click known to be at least the smallest
+// normal float.
+inline bool noiseCannotMoveRoundingOfNormalClick(double click) {
     constexpr uint64_t kDroppedBits = (uint64_t{1} << 29) - 1;
     constexpr uint64_t kMidpoint = uint64_t{1} << 28;
     constexpr uint64_t kReach = 64;
+    const uint64_t dropped = std::bit_cast<uint64_t>(click) & kDroppedBits;
+    return dropped - (kMidpoint - kReach) > 2 * kReach;
+}
+
+inline bool noiseCannotMoveRounding(double click) {
     constexpr uint64_t kSmallestNormalFloat = uint64_t{1023 - 126}
                                               << 53;  // exponent, sign shifted out
     const uint64_t bits = std::bit_cast<uint64_t>(click);
-    const uint64_t dropped = bits & kDroppedBits;
-    return (bits << 1) >= kSmallestNormalFloat && dropped - (kMidpoint - kReach) > 2 * kReach;
+    return (bits << 1) >= kSmallestNormalFloat && noiseCannotMoveRoundingOfNormalClick(click);
 }
 
 // One channel's output sample: the click plus that channel's noise, rounded to single precision.
