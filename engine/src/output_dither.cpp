@@ -1,5 +1,6 @@
 #include "engine/output_dither.h"
 
+#include <bit>
 #include <cmath>
 #include <type_traits>
 
@@ -49,8 +50,8 @@ struct RunState {
     double envelope;
     uint64_t ditherL;  // the generators' 32-bit states, zero-extended
     uint64_t ditherR;
-    bool clickPending;    // a loud stretch stopped on a frame whose noise could move its rounding
-    double pendingClick;  // that frame's click, for its caller to dither
+    bool clickPending;      // a loud stretch stopped on a frame whose noise could move its rounding
+    uint64_t pendingClick;  // that frame's click, for its caller to dither
 };
 
 // The generators' states within a stretch. Where the rotating generators are built they live in
@@ -86,8 +87,12 @@ inline void writePlainFrame(Sample* left, Sample* right, double click) {
 // frame forms its click from its own phase and envelope, so the processor overlaps the sines of
 // neighbouring frames with the next frames' envelope and noise steps.
 template <typename Sample, typename Noise, FrameLoop kLoop, bool kGateOpen, Loudness kLoudness>
-uint32_t renderSteadyFrames(RunState& run, const PulseGate& gate, const BlockPlan& plan,
+uint32_t renderSteadyFrames(RunState& run, const PulseGate& pulseGate, const BlockPlan& blockPlan,
                             Sample* left, Sample* right, uint32_t frames) {
+    // Copies, so that the loop reads its constants from its own stack frame and keeps every
+    // register that the sine calls preserve for itself.
+    const PulseGate gate = pulseGate;
+    const BlockPlan plan = blockPlan;
     double phase = run.phase;
     double envelope = run.envelope;
     TW3_GENERATOR_STATE(ditherL, "rbx") = run.ditherL;
@@ -96,7 +101,6 @@ uint32_t renderSteadyFrames(RunState& run, const PulseGate& gate, const BlockPla
     Sample* l = left;
     Sample* r = right;
     constexpr bool kLoud = kLoudness != Loudness::unknown;
-#pragma GCC unroll 2
     for (; l != end; ++l, ++r) {
         if constexpr (kLoudness == Loudness::checked) {
             if (!(envelope >= kLoudEnvelope)) [[unlikely]]
@@ -133,7 +137,7 @@ uint32_t renderSteadyFrames(RunState& run, const PulseGate& gate, const BlockPla
             // loop keeps its registers for the common case.
             if (!noiseCannotMoveRoundingOfNormalClick(click)) [[unlikely]] {
                 run.clickPending = true;
-                run.pendingClick = click;
+                run.pendingClick = std::bit_cast<uint64_t>(click);
                 ++l;
                 ++r;
                 break;
@@ -165,9 +169,9 @@ uint32_t renderLoudFrames(RunState& run, const PulseGate& gate, const BlockPlan&
             run, gate, plan, left + done, right + done, frames - done);
         if constexpr (std::is_same_v<Sample, float>) {
             if (run.clickPending) {
-                writeDitheredFrame<Noise>(left + done - 1, right + done - 1, run.pendingClick,
-                                          static_cast<uint32_t>(run.ditherL),
-                                          static_cast<uint32_t>(run.ditherR));
+                writeDitheredFrame<Noise>(
+                    left + done - 1, right + done - 1, std::bit_cast<double>(run.pendingClick),
+                    static_cast<uint32_t>(run.ditherL), static_cast<uint32_t>(run.ditherR));
                 continue;
             }
         }
@@ -190,6 +194,7 @@ uint32_t renderSteadyRun(RunState& run, const PulseGate& gate, const BlockPlan& 
         done += renderLoudFrames<Sample, Noise, kLoop, kGateOpen, Loudness::checked>(
             run, gate, plan, left + done, right + done, frames - done);
     }
+    if (done == frames) return done;
     return done + renderSteadyFrames<Sample, Noise, kLoop, kGateOpen, Loudness::unknown>(
                       run, gate, plan, left + done, right + done, frames - done);
 }
@@ -205,7 +210,7 @@ void renderFrames(ClockState& state, const BlockPlan& plan, Sample* left, Sample
     const double lastCountOfPulse = std::floor(p.period);
     VoiceState clock = voiceOf(state);
     PulseGate gate = pulseGateOf(state, p, clock.pulse);
-    RunState run{state.phase, state.envelope, state.ditherL, state.ditherR, false, 0.0};
+    RunState run{state.phase, state.envelope, state.ditherL, state.ditherR, false, 0};
     for (uint32_t done = 0; done < frames;) {
         advanceClock(clock, gate, state, p);
         const uint32_t steady =

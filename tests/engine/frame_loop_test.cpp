@@ -7,6 +7,7 @@
 
 #include "engine/click_voice.h"
 #include "engine/clock_engine.h"
+#include "test_support/case_name.h"
 
 namespace tw3 {
 namespace {
@@ -15,28 +16,36 @@ struct LoopCase {
     const char* name;
     ClockSettings settings;
     double rate;
-    bool lateInAQuietBar;  // start past the first pulse's gate, the envelope at 1e-300
+    bool lateInAQuietBar = false;  // start past the first pulse's gate, the envelope at 1e-300
 };
 
-void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LoopCase& c, std::ostream* os) {
+    const ClockSettings& s = c.settings;
+    *os << c.name << ": tempo " << s.tempo << ", count index " << s.countIndex << ", tuple "
+        << s.tuple << ", triplet " << s.triplet << ", flavor " << s.flavor << ", " << c.rate
+        << " Hz" << (c.lateInAQuietBar ? ", late in a quiet bar" : "");
+}
 
 // Settings that reach every branch of the loop: the silence before the first click (the noise
 // alone), clicks near float rounding midpoints, pulse boundaries, open gates, quiet stretches,
 // the envelope's flush to zero late in a quiet bar, and count changes along the way.
 const LoopCase kCases[] = {
-    {"Defaults48k", {120, 4, 4.0, true, 0.5}, 48000.0, false},
-    {"SlowestQuietest44k", {40, 0, 0.0, false, 1.0}, 44100.0, false},
-    {"FastestDensest192k", {300, 32, 8.0, true, 0.0}, 192000.0, false},
-    {"OddCountStraight96k", {90, 7, 2.0, false, 0.3}, 96000.0, false},
-    {"SlowCountZero44k", {30, 0, 1.0, false, 1.0}, 44100.0, false},
-    {"FlushLateInAQuietBar", {30, 0, 1.0, false, 1.0}, 44100.0, true},
+    {.name = "Defaults48k", .settings = {120, 4, 4.0, true, 0.5}, .rate = 48000.0},
+    {.name = "SlowestQuietest44k", .settings = {40, 0, 0.0, false, 1.0}, .rate = 44100.0},
+    {.name = "FastestDensest192k", .settings = {240, 32, 16.0, true, 0.0}, .rate = 192000.0},
+    {.name = "OddCountStraight96k", .settings = {90, 7, 2.0, false, 0.3}, .rate = 96000.0},
+    {.name = "SwungCount19At44k", .settings = {200, 19, 3.0, true, 0.7}, .rate = 44100.0},
+    {.name = "FlushLateInAQuietBar",
+     .settings = {40, 0, 0.0, false, 1.0},
+     .rate = 44100.0,
+     .lateInAQuietBar = true},
 };
 
 ClockState startState(const LoopCase& c) {
     ClockState state;
     std::memset(&state, 0, sizeof state);  // padding too, so that the bytes compare
     resetClockState(state, [] { return 12345; });
-    if (c.lateInAQuietBar) {  // a pulse of 352800 frames at 30 bpm, its gate shut after 4430
+    if (c.lateInAQuietBar) {  // a pulse of 529200 frames, its gate shut after 1252
         state.pulse = 1;
         state.sampleCount = 20000.0;
         state.envelope = 1e-300;
@@ -101,7 +110,7 @@ std::vector<unsigned char> render(const LoopCase& c, uint32_t block, uint32_t fr
 template <typename Sample, typename Noise>
 void expectLoopsMatchTheFrames(const LoopCase& c) {
     for (const uint32_t block : {1u, 37u, 512u}) {
-        const uint32_t frames = 300000;  // the flush comes after about 135000
+        const uint32_t frames = 300000;  // the flush comes after about 53000
         const auto reference = render<Sample, Noise>(c, block, frames, nullptr);
         if (c.lateInAQuietBar) {
             ClockState after;
@@ -124,9 +133,7 @@ TEST_P(FrameLoops, EveryFormOfTheBlockLoopPlaysTheFramesOneByOne) {
     expectLoopsMatchTheFrames<double, DoubleNoise>(GetParam());
 }
 
-std::string caseName(const testing::TestParamInfo<LoopCase>& param) { return param.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Settings, FrameLoops, testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Settings, FrameLoops, testing::ValuesIn(kCases), test::CaseNames());
 
 TEST(FrameLoopChoice, RendersWithTheRotatingLoopWhereverItRuns) {
     EXPECT_TRUE(frameLoopRuns(FrameLoop::portable));

@@ -66,8 +66,9 @@ inline bool noiseCannotMoveRoundingOfNormalClick(double click) {
     constexpr uint64_t kDroppedBits = (uint64_t{1} << 29) - 1;
     constexpr uint64_t kMidpoint = uint64_t{1} << 28;
     constexpr uint64_t kReach = 64;
-    const uint64_t dropped = std::bit_cast<uint64_t>(click) & kDroppedBits;
-    return dropped - (kMidpoint - kReach) > 2 * kReach;
+    // The distance above kMidpoint - kReach, around the circle of the dropped bits.
+    const uint64_t above = (std::bit_cast<uint64_t>(click) - (kMidpoint - kReach)) & kDroppedBits;
+    return above > 2 * kReach;
 }
 
 inline bool noiseCannotMoveRounding(double click) {
