@@ -19,13 +19,24 @@ constexpr double kLoudEnvelope = 0x1p-40;
 constexpr double kLeastLoudFactor = 0x1p-19;
 
 // How the frames of a stretch stand to those levels: loud for a count worked out beforehand,
-// loud while a test on each frame says so, or not known to be loud (every test of the output
-// stage, and the envelope's flush).
+// loud while a test on each frame says so, not known to be loud (every test of the output stage,
+// and the envelope's flush), the same until the envelope falls silent, or silent.
 enum class Loudness {
     counted,
     checked,
-    unknown
+    unknown,
+    untilSilent,
+    silent
 };
+
+// In single precision, a frame whose envelope ends at or below this level is silent: its click,
+// at most 5 times the envelope, lies below half the smallest subnormal float and far below half a
+// unit of the last place of any nonzero noise value (at least 1.6e-25), in double and in 80-bit
+// arithmetic alike. Click plus noise is then the noise itself, so such a frame needs no sines;
+// only where a channel's noise is zero (its generator at 2^31 - 1, one state in 2^32) does the
+// click's sign still show in the output, and that frame forms its click as every other does. A
+// closed gate's envelope never grows, so once silent the rest of its stretch is.
+constexpr double kSilentEnvelope = 0x1p-160;
 
 // Closed-gate stretches at least this long count their loud frames beforehand (two logarithms),
 // which takes the test out of each frame; shorter ones test each frame.
@@ -100,10 +111,13 @@ uint32_t renderSteadyFrames(RunState& run, const PulseGate& pulseGate, const Blo
     Sample* const end = left + frames;
     Sample* l = left;
     Sample* r = right;
-    constexpr bool kLoud = kLoudness != Loudness::unknown;
+    constexpr bool kLoud = kLoudness == Loudness::counted || kLoudness == Loudness::checked;
     for (; l != end; ++l, ++r) {
         if constexpr (kLoudness == Loudness::checked) {
             if (!(envelope >= kLoudEnvelope)) [[unlikely]]
+                break;
+        } else if constexpr (kLoudness == Loudness::untilSilent) {
+            if (!(envelope > kSilentEnvelope)) [[unlikely]]
                 break;
         }
         if constexpr (kLoud) {
@@ -112,7 +126,8 @@ uint32_t renderSteadyFrames(RunState& run, const PulseGate& pulseGate, const Blo
             envelope = flushedEnvelope(nextEnvelope(envelope, kGateOpen, gate, plan));
         }
         phase = nextPhase(phase, envelope);
-        const double click = clickSample(phase, envelope);
+        constexpr bool kSilent = kLoudness == Loudness::silent;
+        const double click = kSilent ? 0.0 : clickSample(phase, envelope);
 #if TW3_HAS_ROTATING_DITHER
         if constexpr (kLoop == FrameLoop::rotatingDither) {
             uint64_t scratch, skipped;
@@ -130,7 +145,17 @@ uint32_t renderSteadyFrames(RunState& run, const PulseGate& pulseGate, const Blo
             ditherL = stepL;
             ditherR = stepR;
         }
-        if constexpr (std::is_same_v<Sample, double>) {
+        if constexpr (kSilent) {
+            constexpr uint32_t kZeroNoise = 2147483647u;
+            if (ditherL == kZeroNoise || ditherR == kZeroNoise) [[unlikely]] {
+                writeDitheredFrame<Noise>(l, r, clickSample(phase, envelope),
+                                          static_cast<uint32_t>(ditherL),
+                                          static_cast<uint32_t>(ditherR));
+            } else {
+                writeDitheredFrame<Noise>(l, r, 0.0, static_cast<uint32_t>(ditherL),
+                                          static_cast<uint32_t>(ditherR));
+            }
+        } else if constexpr (std::is_same_v<Sample, double>) {
             writePlainFrame(l, r, click);
         } else if constexpr (kLoud) {
             // Rare (about one frame in four million): the caller dithers the frame, so that the
@@ -195,6 +220,16 @@ uint32_t renderSteadyRun(RunState& run, const PulseGate& gate, const BlockPlan& 
             run, gate, plan, left + done, right + done, frames - done);
     }
     if (done == frames) return done;
+    // Single precision under a closed gate that never lets the envelope grow: the quiet frames
+    // until it falls silent, then the silent ones.
+    if constexpr (std::is_same_v<Sample, float> && !kGateOpen) {
+        if (plan.decay >= 0.0 && plan.decay <= 1.0) {
+            done += renderSteadyFrames<Sample, Noise, kLoop, kGateOpen, Loudness::untilSilent>(
+                run, gate, plan, left + done, right + done, frames - done);
+            return done + renderSteadyFrames<Sample, Noise, kLoop, kGateOpen, Loudness::silent>(
+                              run, gate, plan, left + done, right + done, frames - done);
+        }
+    }
     return done + renderSteadyFrames<Sample, Noise, kLoop, kGateOpen, Loudness::unknown>(
                       run, gate, plan, left + done, right + done, frames - done);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <ostream>
 #include <type_traits>
@@ -8,6 +9,7 @@
 #include "engine/click_voice.h"
 #include "engine/clock_engine.h"
 #include "test_support/case_name.h"
+#include "xorshift_inverse.h"
 
 namespace tw3 {
 namespace {
@@ -26,6 +28,11 @@ void PrintTo(const LoopCase& c, std::ostream* os) {
         << " Hz" << (c.lateInAQuietBar ? ", late in a quiet bar" : "");
 }
 
+const LoopCase kLateInAQuietBar = {.name = "FlushLateInAQuietBar",
+                                   .settings = {40, 0, 0.0, false, 1.0},
+                                   .rate = 44100.0,
+                                   .lateInAQuietBar = true};
+
 // Settings that reach every branch of the loop: the silence before the first click (the noise
 // alone), clicks near float rounding midpoints, pulse boundaries, open gates, quiet stretches,
 // the envelope's flush to zero late in a quiet bar, and count changes along the way.
@@ -35,10 +42,7 @@ const LoopCase kCases[] = {
     {.name = "FastestDensest192k", .settings = {240, 32, 16.0, true, 0.0}, .rate = 192000.0},
     {.name = "OddCountStraight96k", .settings = {90, 7, 2.0, false, 0.3}, .rate = 96000.0},
     {.name = "SwungCount19At44k", .settings = {200, 19, 3.0, true, 0.7}, .rate = 44100.0},
-    {.name = "FlushLateInAQuietBar",
-     .settings = {40, 0, 0.0, false, 1.0},
-     .rate = 44100.0,
-     .lateInAQuietBar = true},
+    kLateInAQuietBar,
 };
 
 ClockState startState(const LoopCase& c) {
@@ -134,6 +138,42 @@ TEST_P(FrameLoops, EveryFormOfTheBlockLoopPlaysTheFramesOneByOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, FrameLoops, testing::ValuesIn(kCases), test::CaseNames());
+
+// A silent frame (the envelope far below anything a float shows) whose channel's noise is zero:
+// there the output is the click itself, rounded to a zero that keeps the click's sign.
+template <typename Noise>
+void expectZeroNoiseKeepsTheClicksSign() {
+    constexpr uint32_t kZeroNoise = 2147483647u;
+    constexpr uint32_t kFrames = 16;
+    for (const bool rightChannel : {false, true}) {
+        ClockState state = startState(kLateInAQuietBar);
+        state.phase = 4.0;  // a negative sine
+        // The left arrives at a state far from the right's, so the right takes no extra step.
+        state.ditherL = undoXorshift32(rightChannel ? 0xF0000000u : kZeroNoise);
+        state.ditherR = undoXorshift32(rightChannel ? kZeroNoise : 0xF0000000u);
+        const BlockPlan plan = planBlock(state, kLateInAQuietBar.settings, kLateInAQuietBar.rate);
+
+        ClockState reference = state;
+        std::vector<float> left(kFrames), right(kFrames), refLeft(kFrames), refRight(kFrames);
+        renderFrameByFrame<float, Noise>(reference, plan, refLeft.data(), refRight.data(), kFrames);
+        const float zeroed = rightChannel ? refRight[0] : refLeft[0];
+        EXPECT_TRUE(zeroed == 0.0f && std::signbit(zeroed)) << zeroed;
+
+        for (const FrameLoop loop : {FrameLoop::portable, FrameLoop::rotatingDither}) {
+            if (!frameLoopRuns(loop)) continue;
+            ClockState rendered = state;
+            renderClockBlockWith<Noise>(loop, rendered, plan, left.data(), right.data(), kFrames);
+            EXPECT_EQ(0, std::memcmp(left.data(), refLeft.data(), sizeof(float) * kFrames));
+            EXPECT_EQ(0, std::memcmp(right.data(), refRight.data(), sizeof(float) * kFrames));
+            EXPECT_TRUE(rendered == reference);
+        }
+    }
+}
+
+TEST(FrameLoopSilence, WhereAChannelsNoiseIsZeroTheOutputKeepsTheClicksSign) {
+    expectZeroNoiseKeepsTheClicksSign<DoubleNoise>();
+    expectZeroNoiseKeepsTheClicksSign<ExtendedNoise>();
+}
 
 TEST(FrameLoopChoice, RendersWithTheRotatingLoopWhereverItRuns) {
     EXPECT_TRUE(frameLoopRuns(FrameLoop::portable));

@@ -6,20 +6,10 @@
 
 #include "engine/clock_engine.h"
 #include "fresh_state.h"
+#include "xorshift_inverse.h"
 
 namespace tw3 {
 namespace {
-
-// The xorshift step undone, so that a test can choose the states a step arrives at.
-uint32_t undoXorshift32(uint32_t y) {
-    uint32_t x = y;
-    for (int s = 5; s < 32; s += 5) x = y ^ (x << 5);  // x ^= x << 5
-    y = x;
-    x = y ^ (y >> 17);  // x ^= x >> 17
-    y = x;
-    x = y ^ (y << 13) ^ (y << 26);  // x ^= x << 13
-    return x;
-}
 
 TEST(DitherGenerator, StepsFromOne) {
     EXPECT_EQ(xorshift32(1u), 270369u);
