@@ -11,10 +11,11 @@ namespace tw3 {
 namespace {
 
 // Frames that begin with the envelope at this level or above, and whose envelope step keeps at
-// least kLeastLoudFactor of it, are loud: the envelope stays above 2^-60 and the phase (from 0 up)
-// at or above it, so the sine's argument sin(phase) * envelope * 5 is at least about 2^-118, and
-// its sine is no smaller than that or than the sine of the double nearest pi (about 1.2e-16).
-// Their clicks lie far above the smallest normal float, so the output stage skips that test.
+// least kLeastLoudFactor of it (the decay, or under an open gate 1 - attack, since the rise is
+// never negative), are loud: the envelope stays above 2^-60 and the phase (from 0 up) at or above
+// it, so the sine's argument sin(phase) * envelope * 5 is at least about 2^-118, and its sine is no
+// smaller than that or than the sine of the double nearest pi (about 1.2e-16). Their clicks lie far
+// above the smallest normal float, so the output stage skips that test.
 constexpr double kLoudEnvelope = 0x1p-40;
 constexpr double kLeastLoudFactor = 0x1p-19;
 
