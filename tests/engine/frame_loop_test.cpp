@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -173,6 +174,55 @@ void expectZeroNoiseKeepsTheClicksSign() {
 TEST(FrameLoopSilence, WhereAChannelsNoiseIsZeroTheOutputKeepsTheClicksSign) {
     expectZeroNoiseKeepsTheClicksSign<DoubleNoise>();
     expectZeroNoiseKeepsTheClicksSign<ExtendedNoise>();
+}
+
+// A loud frame whose click lies within reach of a float rounding midpoint (about one frame in
+// four million, too rare for the renders above): the loop hands it to its caller to dither.
+// The frame is made by aiming at a click on a midpoint and walking the phase a few units of
+// its last place until this C library's sines land within reach.
+TEST(FrameLoopRareFrames, ALoudFrameWhoseNoiseCouldMoveItsRoundingIsDithered) {
+    ClockState start = startState(kCases[0]);
+    const BlockPlan plan = planBlock(start, kCases[0].settings, kCases[0].rate);
+    start.pulse = 1;
+    start.sampleCount = 10000.0;  // past the gate, well before the boundary
+    start.envelope = 0.05;
+    const double envelope = plan.decay * start.envelope;  // the frame's own
+    const double onMidpoint = std::bit_cast<double>(
+        (std::bit_cast<uint64_t>(0.2) & ~((uint64_t{1} << 29) - 1)) | (uint64_t{1} << 28));
+    const double aimedPhase = std::asin(std::asin(onMidpoint) / 5.0 / envelope) - envelope;
+    const auto nearMidpoint = [&](double phase) {
+        return !noiseCannotMoveRoundingOfNormalClick(
+            clickSample(nextPhase(phase, envelope), envelope));
+    };
+    bool found = false;
+    double up = aimedPhase, down = aimedPhase;
+    for (int step = 0; step < 2000 && !found; ++step) {
+        for (const double phase : {up, down}) {
+            if (!found && nearMidpoint(phase)) {
+                start.phase = phase;
+                found = true;
+            }
+        }
+        up = std::nextafter(up, 10.0);
+        down = std::nextafter(down, 0.0);
+    }
+    ASSERT_TRUE(found);
+
+    for (const uint32_t frames : {8u, 128u}) {  // a stretch that tests each frame, one counted
+        ClockState reference = start;
+        std::vector<float> left(frames), right(frames), refLeft(frames), refRight(frames);
+        renderFrameByFrame<float, DoubleNoise>(reference, plan, refLeft.data(), refRight.data(),
+                                               frames);
+        for (const FrameLoop loop : {FrameLoop::portable, FrameLoop::rotatingDither}) {
+            if (!frameLoopRuns(loop)) continue;
+            ClockState rendered = start;
+            renderClockBlockWith<DoubleNoise>(loop, rendered, plan, left.data(), right.data(),
+                                              frames);
+            EXPECT_EQ(0, std::memcmp(left.data(), refLeft.data(), sizeof(float) * frames));
+            EXPECT_EQ(0, std::memcmp(right.data(), refRight.data(), sizeof(float) * frames));
+            EXPECT_TRUE(rendered == reference);
+        }
+    }
 }
 
 TEST(FrameLoopChoice, RendersWithTheRotatingLoopWhereverItRuns) {
