@@ -128,6 +128,7 @@ uint32_t renderSteadyFrames(RunState& run, const PulseGate& pulseGate, const Blo
         }
         phase = nextPhase(phase, envelope);
         constexpr bool kSilent = kLoudness == Loudness::silent;
+        // A silent frame's click is left out (0 stands in for it in the noise's sum).
         const double click = kSilent ? 0.0 : clickSample(phase, envelope);
 #if TW3_HAS_ROTATING_DITHER
         if constexpr (kLoop == FrameLoop::rotatingDither) {
@@ -153,7 +154,7 @@ uint32_t renderSteadyFrames(RunState& run, const PulseGate& pulseGate, const Blo
                                           static_cast<uint32_t>(ditherL),
                                           static_cast<uint32_t>(ditherR));
             } else {
-                writeDitheredFrame<Noise>(l, r, 0.0, static_cast<uint32_t>(ditherL),
+                writeDitheredFrame<Noise>(l, r, click, static_cast<uint32_t>(ditherL),
                                           static_cast<uint32_t>(ditherR));
             }
         } else if constexpr (std::is_same_v<Sample, double>) {

@@ -29,6 +29,9 @@ void PrintTo(const LoopCase& c, std::ostream* os) {
         << " Hz" << (c.lateInAQuietBar ? ", late in a quiet bar" : "");
 }
 
+const LoopCase kDefaults = {
+    .name = "Defaults48k", .settings = {120, 4, 4.0, true, 0.5}, .rate = 48000.0};
+
 const LoopCase kLateInAQuietBar = {.name = "FlushLateInAQuietBar",
                                    .settings = {40, 0, 0.0, false, 1.0},
                                    .rate = 44100.0,
@@ -38,7 +41,7 @@ const LoopCase kLateInAQuietBar = {.name = "FlushLateInAQuietBar",
 // alone), clicks near float rounding midpoints, pulse boundaries, open gates, quiet stretches,
 // the envelope's flush to zero late in a quiet bar, and count changes along the way.
 const LoopCase kCases[] = {
-    {.name = "Defaults48k", .settings = {120, 4, 4.0, true, 0.5}, .rate = 48000.0},
+    kDefaults,
     {.name = "SlowestQuietest44k", .settings = {40, 0, 0.0, false, 1.0}, .rate = 44100.0},
     {.name = "FastestDensest192k", .settings = {240, 32, 16.0, true, 0.0}, .rate = 192000.0},
     {.name = "OddCountStraight96k", .settings = {90, 7, 2.0, false, 0.3}, .rate = 96000.0},
@@ -181,8 +184,8 @@ TEST(FrameLoopSilence, WhereAChannelsNoiseIsZeroTheOutputKeepsTheClicksSign) {
 // The frame is made by aiming at a click on a midpoint and walking the phase a few units of
 // its last place until this C library's sines land within reach.
 TEST(FrameLoopRareFrames, ALoudFrameWhoseNoiseCouldMoveItsRoundingIsDithered) {
-    ClockState start = startState(kCases[0]);
-    const BlockPlan plan = planBlock(start, kCases[0].settings, kCases[0].rate);
+    ClockState start = startState(kDefaults);
+    const BlockPlan plan = planBlock(start, kDefaults.settings, kDefaults.rate);
     start.pulse = 1;
     start.sampleCount = 10000.0;  // past the gate, well before the boundary
     start.envelope = 0.05;
