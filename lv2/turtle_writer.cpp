@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/count_names.h"
 #include "engine/parameters.h"
-#include "lv2/count_labels.h"
 #include "lv2/identity.h"
 #include "lv2/ports.h"
 
@@ -71,8 +71,8 @@ void writeCountScalePoints(std::ostream& out, const ParameterDeclaration& p) {
     out << " ;\n        lv2:portProperty lv2:enumeration ;\n        lv2:scalePoint";
     const char* separator = " ";
     for (auto index = static_cast<int>(p.minimum); index <= static_cast<int>(p.maximum); ++index) {
-        out << separator << "[ rdfs:label " << quoted(countScalePointLabel(index))
-            << " ; rdf:value " << index << " ]";
+        out << separator << "[ rdfs:label " << quoted(countName(index)) << " ; rdf:value " << index
+            << " ]";
         separator = " ,\n            ";
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/accent_patterns.h"
 #include "engine/clock_limits.h"
 #include "engine/clock_state.h"
+#include "engine/count_names.h"
 #include "engine/pulse_levels.h"
 
 namespace tw3::render {
@@ -24,19 +25,12 @@ std::vector<CountPattern> countPatterns() {
     for (int index = kCountIndexMin; index <= kCountIndexMax; ++index) {
         CountPattern pattern{index, tw3::countMap[index], "-", "-"};
         if (pattern.pulses > 0) {
-            // The downbeat opens the first group; every mark opens the next.
             const AccentPattern& marks = accentPatterns[index];
-            int groupStart = 1;
-            std::ostringstream grouping;
             std::ostringstream levels;
             levels << levelText(kDownbeatLevel);
-            for (int m = 0; m < marks.markCount; ++m) {
-                grouping << marks.marks[m].pulse - groupStart << '+';
+            for (int m = 0; m < marks.markCount; ++m)
                 levels << ' ' << levelText(marks.marks[m].level);
-                groupStart = marks.marks[m].pulse;
-            }
-            grouping << pattern.pulses + 1 - groupStart;
-            pattern.grouping = grouping.str();
+            pattern.grouping = countGrouping(index);
             pattern.levels = levels.str();
         }
         patterns.push_back(pattern);

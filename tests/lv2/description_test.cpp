@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/parameters.h"
-#include "lv2/count_labels.h"
+#include "engine/count_names.h"
 #include "lv2_harness/lv2_host.h"
 #include "test_support/case_name.h"
 
@@ -175,7 +175,7 @@ TEST(Lv2Description, CountHasOneScalePointPerIndexSayingWhatItPlays) {
     ASSERT_EQ(points.size(), 33u);
     for (int index = kCountIndexMin; index <= kCountIndexMax; ++index) {
         ASSERT_EQ(points.count(index), 1u) << index;
-        EXPECT_EQ(points.at(index), lv2::countScalePointLabel(index)) << index;
+        EXPECT_EQ(points.at(index), tw3::countName(index)) << index;
     }
     // Pulses per bar from the count map, then the groups the accents mark.
     EXPECT_EQ(points.at(0), "0 (no downbeat)");

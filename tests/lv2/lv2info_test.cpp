@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/parameters.h"
-#include "lv2/count_labels.h"
+#include "engine/count_names.h"
 #include "lv2_harness/lv2_host.h"
 #include "tests/lv2/tool_support.h"
 
@@ -143,7 +143,7 @@ TEST_F(Lv2Info, ListsCountsScalePointsAsTheEngineTablesGiveThem) {
     const ListedPort count = portsListed(listing->output).at("count");
     ASSERT_EQ(count.scalePoints.size(), 33u);
     for (int index = kCountIndexMin; index <= kCountIndexMax; ++index) {
-        EXPECT_EQ(count.scalePoints.at(std::to_string(index)), lv2::countScalePointLabel(index));
+        EXPECT_EQ(count.scalePoints.at(std::to_string(index)), tw3::countName(index));
     }
     EXPECT_EQ(count.scalePoints.at("6"), "6 (3+3)");
 }
