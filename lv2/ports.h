@@ -40,14 +40,34 @@ struct AudioPortDeclaration {
     bool isOutput;
     std::string_view symbol;
     std::string_view name;
+    std::string_view comment;  // what a host shows as the port's description
 };
 
 inline constexpr AudioPortDeclaration kAudioPorts[kAudioPortCount] = {
-    {Port::inputLeft, false, "in_left", "Left In"},
-    {Port::inputRight, false, "in_right", "Right In"},
-    {Port::outputLeft, true, "out_left", "Left Out"},
-    {Port::outputRight, true, "out_right", "Right Out"},
+    {Port::inputLeft, false, "in_left", "Left In", "Left input; not read, the click replaces it"},
+    {Port::inputRight, false, "in_right", "Right In",
+     "Right input; not read, the click replaces it"},
+    {Port::outputLeft, true, "out_left", "Left Out", "The click, left channel"},
+    {Port::outputRight, true, "out_right", "Right Out", "The click, right channel"},
 };
+
+// A control's description, as hosts show it beside the name.
+constexpr std::string_view commentOf(ParameterId id) {
+    switch (id) {
+        case ParameterId::tempo: return "Pulse rate in quarter notes per minute";
+        case ParameterId::count:
+            return "Pulses per bar and the accent pattern that groups them; 0 plays no downbeat";
+        case ParameterId::tuple:
+            return "Note value of one pulse: 4 a quarter, 8 an eighth; below 0.5 a pulse lasts "
+                   "eight quarters";
+        case ParameterId::triplet:
+            return "Triplet shuffle: the unaccented even pulses sound a third of a pulse late";
+        case ParameterId::flavor:
+            return "Shapes the click: from every pulse at full level (0) to the accents in full "
+                   "with swing and longer clicks (1)";
+    }
+    return "";
+}
 
 static_assert(controlPortOf(ParameterId::flavor) + 1 == kPortCount,
               "ports are numbered without gaps");

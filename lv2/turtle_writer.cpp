@@ -20,6 +20,7 @@ using namespace tw3::lv2;
 
 constexpr const char* kPrefixes =
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -30,6 +31,16 @@ std::string number(double value) {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
+}
+
+// A control's value as Turtle types it: a whole number for stepped controls, which hosts read
+// as integers, and a decimal with its point for continuous ones, which they read as floats.
+// Toggles stay numbers too: lilv 0.24 (Ardour's, jalv's) reads a boolean default as not a number.
+std::string controlValue(double value, ParameterStep step) {
+    std::string text = number(value);
+    if (step == ParameterStep::continuous && text.find_first_of(".e") == std::string::npos)
+        text += ".0";
+    return text;
 }
 
 std::string quoted(std::string_view text) {
@@ -64,7 +75,8 @@ bool writeUnit(std::ostream& out, std::string_view unit) {
 void writeAudioPort(std::ostream& out, const AudioPortDeclaration& a) {
     out << "    [\n        a lv2:AudioPort , " << (a.isOutput ? "lv2:OutputPort" : "lv2:InputPort")
         << " ;\n        lv2:index " << indexOf(a.port) << " ;\n        lv2:symbol "
-        << quoted(a.symbol) << " ;\n        lv2:name " << quoted(a.name) << "\n    ]";
+        << quoted(a.symbol) << " ;\n        lv2:name " << quoted(a.name)
+        << " ;\n        rdfs:comment " << quoted(a.comment) << "\n    ]";
 }
 
 void writeCountScalePoints(std::ostream& out, const ParameterDeclaration& p) {
@@ -80,9 +92,11 @@ void writeCountScalePoints(std::ostream& out, const ParameterDeclaration& p) {
 bool writeControlPort(std::ostream& out, const ParameterDeclaration& p) {
     out << "    [\n        a lv2:ControlPort , lv2:InputPort ;\n        lv2:index "
         << controlPortOf(p.id) << " ;\n        lv2:symbol " << quoted(symbolOf(p))
-        << " ;\n        lv2:name " << quoted(p.name) << " ;\n        lv2:default "
-        << number(p.naturalDefault) << " ;\n        lv2:minimum " << number(p.minimum)
-        << " ;\n        lv2:maximum " << number(p.maximum);
+        << " ;\n        lv2:name " << quoted(p.name) << " ;\n        rdfs:comment "
+        << quoted(commentOf(p.id)) << " ;\n        lv2:default "
+        << controlValue(p.naturalDefault, p.step) << " ;\n        lv2:minimum "
+        << controlValue(p.minimum, p.step) << " ;\n        lv2:maximum "
+        << controlValue(p.maximum, p.step);
     switch (p.step) {
         case ParameterStep::integer: out << " ;\n        lv2:portProperty lv2:integer"; break;
         case ParameterStep::toggle: out << " ;\n        lv2:portProperty lv2:toggled"; break;
@@ -94,15 +108,36 @@ bool writeControlPort(std::ostream& out, const ParameterDeclaration& p) {
     return true;
 }
 
+// The project: its name, description and home, and who maintains it. Hosts show the maintainer
+// as the plug-in's author.
+void writeProject(std::ostream& out) {
+    out << "<" << kProjectUri << ">\n"
+        << "    a doap:Project ;\n"
+        << "    doap:name " << quoted(kPluginName) << " ;\n"
+        << "    doap:shortdesc " << quoted(kShortDescription) << " ;\n"
+        << "    doap:homepage <" << kHomepage << "> ;\n"
+        << "    doap:license <" << kLicenseUri << "> ;\n"
+        << "    doap:maintainer [\n"
+        << "        a foaf:Person ;\n"
+        << "        foaf:name " << quoted(kMaintainerName) << " ;\n"
+        << "        foaf:homepage <" << kMaintainerHomepage << ">\n"
+        << "    ] .\n\n";
+}
+
 bool writeDescription(std::ostream& out) {
-    out << kPrefixes << "<" << kPluginUri << ">\n"
+    out << kPrefixes;
+    writeProject(out);
+    // A click is heard as it is made: hosts are not to render it ahead or cache it (isLive).
+    out << "<" << kPluginUri << ">\n"
         << "    a lv2:Plugin , lv2:GeneratorPlugin ;\n"
         << "    doap:name " << quoted(kPluginName) << " ;\n"
+        << "    doap:shortdesc " << quoted(kShortDescription) << " ;\n"
         << "    rdfs:comment " << quoted(kPluginComment) << " ;\n"
         << "    doap:license <" << kLicenseUri << "> ;\n"
+        << "    lv2:project <" << kProjectUri << "> ;\n"
         << "    lv2:minorVersion " << kMinorVersion << " ;\n"
         << "    lv2:microVersion " << kMicroVersion << " ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , lv2:isLive ;\n"
         << "    lv2:port\n";
     for (const AudioPortDeclaration& a : kAudioPorts) {
         writeAudioPort(out, a);

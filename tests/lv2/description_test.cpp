@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "engine/parameters.h"
 #include "engine/count_names.h"
+#include "engine/parameters.h"
 #include "lv2_harness/lv2_host.h"
 #include "test_support/case_name.h"
 
@@ -67,9 +67,57 @@ TEST(Lv2Description, RealTimeSafetyIsAnOptionalFeatureAndNothingIsRequired) {
     lilv_nodes_free(required);
     LilvNodes* optional = lilv_plugin_get_optional_features(plugin());
     const Node hardRt = uri(LV2_CORE__hardRTCapable);
-    EXPECT_EQ(lilv_nodes_size(optional), 1u);
+    const Node live = uri(LV2_CORE__isLive);
+    EXPECT_EQ(lilv_nodes_size(optional), 2u);
     EXPECT_TRUE(lilv_nodes_contains(optional, hardRt));
+    EXPECT_TRUE(lilv_nodes_contains(optional, live));
     lilv_nodes_free(optional);
+}
+
+// Hosts list the plug-in under its maintainer, read through the project it belongs to.
+TEST(Lv2Description, ProjectNamesTheMaintainerTheHomepagesAndAShortDescription) {
+    LilvNode* project = lilv_plugin_get_project(plugin());
+    ASSERT_NE(project, nullptr);
+    const Node rdfType = uri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
+    const Node doapProject = uri("http://usefulinc.com/ns/doap#Project");
+    EXPECT_TRUE(lilv_world_ask(world(), project, rdfType, doapProject));
+    const Node shortdesc = uri("http://usefulinc.com/ns/doap#shortdesc");
+    const Node homepage = uri("http://usefulinc.com/ns/doap#homepage");
+    for (const LilvNode* subject :
+         {static_cast<const LilvNode*>(project), lilv_plugin_get_uri(plugin())}) {
+        LilvNode* text = lilv_world_get(world(), subject, shortdesc, nullptr);
+        EXPECT_TRUE(lilv_node_is_string(text)) << stringOf(subject);
+        EXPECT_GE(stringOf(text).size(), 20u) << stringOf(subject);
+        lilv_node_free(text);
+    }
+    LilvNode* home = lilv_world_get(world(), project, homepage, nullptr);
+    EXPECT_TRUE(lilv_node_is_uri(home));
+    EXPECT_EQ(stringOf(home).rfind("https://", 0), 0u) << stringOf(home);
+    lilv_node_free(home);
+    lilv_node_free(project);
+
+    LilvNode* name = lilv_plugin_get_author_name(plugin());
+    LilvNode* authorHome = lilv_plugin_get_author_homepage(plugin());
+    EXPECT_EQ(stringOf(name), "larkwisper");
+    EXPECT_TRUE(lilv_node_is_uri(authorHome));
+    EXPECT_EQ(stringOf(authorHome), "https://larkwisper.example/");
+    lilv_node_free(name);
+    lilv_node_free(authorHome);
+}
+
+// Hosts show a port's comment as its description: every port has one, and no two say the same.
+TEST(Lv2Description, EveryPortCarriesADescriptionOfItsOwn) {
+    const Node comment = uri("http://www.w3.org/2000/01/rdf-schema#comment");
+    std::set<std::string> seen;
+    for (uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin()); ++i) {
+        LilvNodes* comments = lilv_port_get_value(plugin(), portAt(i), comment);
+        ASSERT_EQ(lilv_nodes_size(comments), 1u) << "port " << i;
+        const LilvNode* text = lilv_nodes_get_first(comments);
+        EXPECT_TRUE(lilv_node_is_string(text)) << "port " << i;
+        EXPECT_GE(stringOf(text).size(), 10u) << "port " << i;
+        EXPECT_TRUE(seen.insert(stringOf(text)).second) << "port " << i << ": " << stringOf(text);
+        lilv_nodes_free(comments);
+    }
 }
 
 TEST(Lv2Description, NoUserInterfaceAndNoExtensionData) {
@@ -130,6 +178,14 @@ TEST_P(Lv2ControlPort, NameRangeDefaultStepAndUnitAreTheDeclarations) {
     EXPECT_EQ(lilv_node_as_float(def), static_cast<float>(d.naturalDefault));
     EXPECT_EQ(lilv_node_as_float(min), static_cast<float>(d.minimum));
     EXPECT_EQ(lilv_node_as_float(max), static_cast<float>(d.maximum));
+    // Typed as hosts read them: floats for a continuous control, whole numbers for a stepped one
+    // (a toggle included: lilv reads a boolean default as not a number).
+    for (const LilvNode* value : {def, min, max}) {
+        EXPECT_EQ(lilv_node_is_float(value), d.step == ParameterStep::continuous)
+            << lilv_node_as_string(value);
+        EXPECT_EQ(lilv_node_is_int(value), d.step != ParameterStep::continuous)
+            << lilv_node_as_string(value);
+    }
     lilv_node_free(def);
     lilv_node_free(min);
     lilv_node_free(max);

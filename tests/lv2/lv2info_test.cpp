@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/parameters.h"
 #include "engine/count_names.h"
+#include "engine/parameters.h"
 #include "lv2_harness/lv2_host.h"
 #include "tests/lv2/tool_support.h"
 
@@ -77,6 +77,27 @@ std::map<std::string, ListedPort> portsListed(const std::string& listing) {
     return ports;
 }
 
+// The features lv2info lists after HEADING: the first on its line, each further one on a line of
+// its own below it.
+std::set<std::string> featuresListed(const std::string& listing, const std::string& heading) {
+    std::set<std::string> features;
+    std::istringstream lines(listing);
+    std::string line;
+    bool inList = false;
+    while (std::getline(lines, line)) {
+        std::string text = trimmed(line);
+        if (text.rfind(heading, 0) == 0) {
+            inList = true;
+            text = trimmed(text.substr(heading.size()));
+        } else if (!inList || text.find(':') != text.find("://")) {
+            inList = false;
+            continue;
+        }
+        features.insert(text);
+    }
+    return features;
+}
+
 // lv2info prints numbers with six decimals.
 std::string sixDecimals(double value) {
     char text[64];
@@ -113,8 +134,12 @@ TEST_F(Lv2Info, ListsAGeneratorPluginThatCanRunInRealTime) {
     ASSERT_EQ(listing->status, 0) << listing->output;
     EXPECT_NE(listing->output.find("Name:              Tockwhirl3\n"), std::string::npos);
     EXPECT_NE(listing->output.find("Class:             Generator Plugin\n"), std::string::npos);
-    EXPECT_NE(listing->output.find("Optional Features: http://lv2plug.in/ns/lv2core#hardRTCapable"),
+    EXPECT_NE(listing->output.find("Author:            larkwisper\n"), std::string::npos);
+    EXPECT_NE(listing->output.find("Author Homepage:   https://larkwisper.example/\n"),
               std::string::npos);
+    EXPECT_EQ(featuresListed(listing->output, "Optional Features:"),
+              (std::set<std::string>{"http://lv2plug.in/ns/lv2core#hardRTCapable",
+                                     "http://lv2plug.in/ns/lv2core#isLive"}));
     EXPECT_EQ(listing->output.find("Required Features"), std::string::npos);
 }
 
