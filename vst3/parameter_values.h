@@ -1,45 +1,44 @@
 #pragma once
 
-// The five parameters as a VST 3 host sees them, made from the shared declaration and the VST 2
-// effect's normalised conversions: which ones step and how many steps they have, the value the
-// plug-in holds for a host's double, the plain values hosts show and automate, and the texts.
+// The parameters as a VST 3 host sees them, made from the shared declarations, the VST 2 effect's
+// normalised conversions and the host texts (engine/parameter_texts.h): the value the plug-in
+// holds for a host's double, the plain values hosts show and automate, and the texts. A host's
+// parameter ID is its index in the list.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "engine/normalised_display.h"
-#include "engine/parameters.h"
+#include "engine/parameter_texts.h"
 
 namespace tw3::vst3 {
 
-// Count, Tuple and Triplet play whole numbers, so hosts get their steps: as many as the whole
-// values the conversion gives across 0..1, less one (32, 16 and 1, a switch). Tempo and Flavor
-// turn like the VST 2 effect's knobs: 0, continuous.
-int32_t stepCountOf(ParameterId id);
+// The parameters in the order a host lists them, by ID: the five clock parameters, Follow host,
+// Bypass.
+inline constexpr uint32_t kListedParameterCount = kParameterCount;
 
-// What the plug-in keeps of a host's normalised value: the nearest 32-bit float within 0..1,
-// which is also what the saved state holds. Below 0 counts as 0, above 1 as 1, and a value that
-// is not a number as the parameter's initial value.
-float heldValueOf(ParameterId id, double normalised);
+// The parameter a host means by `id` (or index), or none.
+constexpr std::optional<uint32_t> listedParameterAt(int64_t id) {
+    if (id < 0 || id >= static_cast<int64_t>(kListedParameterCount)) return std::nullopt;
+    return static_cast<uint32_t>(id);
+}
 
-// The plain value of a stepped parameter is the whole number the engine plays (and the display
-// shows); a continuous one's plain value is its held value. The two conversions agree: the
-// normalised value of a plain value gives that plain value back.
-double plainValueOf(ParameterId id, double normalised);
-double normalisedOfPlain(ParameterId id, double plain);
+std::string_view titleOf(uint32_t id);
 
-// The display text of a held value: the VST 2 effect's display.
-ParameterText displayOf(ParameterId id, float held);
+// Where a new instance starts.
+float initialValueOf(uint32_t id);
 
-// The normalised value whose display is `text`: the step for a stepped parameter, the middle of
-// the run of values that show it for Tempo, and the float nearest the decimal for Flavor. None
-// for a text that no value shows.
-std::optional<double> normalisedOfText(ParameterId id, std::string_view text);
+// What the plug-in keeps of a host's normalised value: for a clock parameter the nearest 32-bit
+// float within 0..1, which is also what the saved state holds (below 0 counts as 0, above 1 as 1,
+// a value that is not a number as the initial value); for a switch 0 or 1, on from one half.
+float heldValueOf(uint32_t id, double normalised);
 
-// The unit a host shows beside the value: the VST 2 effect's label where it is the same across
-// the whole range ("bpm", "th note"), empty where the label follows the value (Count's pulses
-// per bar) or is empty.
-ParameterText unitsOf(ParameterId id);
+// The plain value of a stepped parameter is the whole number the engine plays (bpm, Count index,
+// Tuple, 0/1 for Triplet and the switches), so that hosts draw Tempo from 40 to 240 in whole
+// bpm; Flavor's plain value is its held value. The two conversions agree: the normalised value of
+// a plain value (the nearest step for a stepped one) gives that plain value back.
+double plainValueOf(uint32_t id, double normalised);
+double normalisedOfPlain(uint32_t id, double plain);
 
 }  // namespace tw3::vst3

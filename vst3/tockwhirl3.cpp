@@ -240,7 +240,7 @@ void Tockwhirl3::processBlock(ProcessData& data, Sample** channels) {
             const auto i = static_cast<uint32_t>(std::countr_zero(lanes));
             for (QueueReader& reader = readers[i]; reader.pending() && reader.offset() <= position;
                  reader.advance()) {
-                const float held = heldValueOf(kParameterIds[i], reader.value());
+                const float held = heldValueOf(i, reader.value());
                 current[i] = held;
                 values[i].store(held, std::memory_order_relaxed);
             }
@@ -294,18 +294,19 @@ uint32 PLUGIN_API Tockwhirl3::getTailSamples() { return kInfiniteTail; }
 // The component's state is this object's own: nothing to take over.
 tresult PLUGIN_API Tockwhirl3::setComponentState(IBStream*) { return kResultOk; }
 
-int32 PLUGIN_API Tockwhirl3::getParameterCount() { return static_cast<int32>(kParameterCount); }
+int32 PLUGIN_API Tockwhirl3::getParameterCount() {
+    return static_cast<int32>(kListedParameterCount);
+}
 
 tresult PLUGIN_API Tockwhirl3::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
-    const std::optional<ParameterId> id = parameterAt(paramIndex);
+    const std::optional<uint32_t> id = listedParameterAt(paramIndex);
     if (!id) return kInvalidArgument;
-    const ParameterDeclaration& declaration = declarationOf(*id);
-    info.id = indexOf(*id);
-    copyUtf16(declaration.name, info.title);
-    copyUtf16(declaration.name, info.shortTitle);
-    copyUtf16(unitsOf(*id).c_str(), info.units);
-    info.stepCount = stepCountOf(*id);
-    info.defaultNormalizedValue = static_cast<double>(declaration.normalisedInitial);
+    info.id = *id;
+    copyUtf16(titleOf(*id), info.title);
+    copyUtf16(titleOf(*id), info.shortTitle);
+    copyUtf16(hostUnitOf(*id), info.units);
+    info.stepCount = hostStepCount(*id);
+    info.defaultNormalizedValue = static_cast<double>(initialValueOf(*id));
     info.unitId = 0;
     info.flags = ParameterInfo::kCanAutomate;
     return kResultTrue;
@@ -313,31 +314,31 @@ tresult PLUGIN_API Tockwhirl3::getParameterInfo(int32 paramIndex, ParameterInfo&
 
 tresult PLUGIN_API Tockwhirl3::getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                                      String128 string) {
-    const std::optional<ParameterId> parameter = parameterAt(id);
+    const std::optional<uint32_t> parameter = listedParameterAt(id);
     if (!parameter || string == nullptr) return kInvalidArgument;
-    copyUtf16(displayOf(*parameter, heldValueOf(*parameter, valueNormalized)).c_str(), string);
+    copyUtf16(hostTextOf(*parameter, heldValueOf(*parameter, valueNormalized)), string);
     return kResultOk;
 }
 
 tresult PLUGIN_API Tockwhirl3::getParamValueByString(ParamID id, TChar* string,
                                                      ParamValue& valueNormalized) {
-    const std::optional<ParameterId> parameter = parameterAt(id);
+    const std::optional<uint32_t> parameter = listedParameterAt(id);
     if (!parameter || string == nullptr) return kInvalidArgument;
     char text[kUtf16TextLimit];
     if (!asciiOf(string, text)) return kResultFalse;
-    const std::optional<double> value = normalisedOfText(*parameter, text);
+    const std::optional<double> value = hostValueOfText(*parameter, text);
     if (!value) return kResultFalse;
     valueNormalized = *value;
     return kResultOk;
 }
 
 ParamValue PLUGIN_API Tockwhirl3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
-    const std::optional<ParameterId> parameter = parameterAt(id);
+    const std::optional<uint32_t> parameter = listedParameterAt(id);
     return parameter ? plainValueOf(*parameter, valueNormalized) : 0.0;
 }
 
 ParamValue PLUGIN_API Tockwhirl3::plainParamToNormalized(ParamID id, ParamValue plainValue) {
-    const std::optional<ParameterId> parameter = parameterAt(id);
+    const std::optional<uint32_t> parameter = listedParameterAt(id);
     return parameter ? normalisedOfPlain(*parameter, plainValue) : 0.0;
 }
 
@@ -353,7 +354,7 @@ ParamValue PLUGIN_API Tockwhirl3::getParamNormalized(ParamID id) {
 tresult PLUGIN_API Tockwhirl3::setParamNormalized(ParamID id, ParamValue value) {
     const std::optional<ParameterId> parameter = parameterAt(id);
     if (!parameter) return kInvalidArgument;
-    values[indexOf(*parameter)].store(heldValueOf(*parameter, value), std::memory_order_relaxed);
+    values[indexOf(*parameter)].store(heldValueOf(id, value), std::memory_order_relaxed);
     return kResultOk;
 }
 
