@@ -1,8 +1,8 @@
 // A hostile LV2 host. Each input is a session with instances of the built bundle, loaded through
 // lilv: any sample rate at instantiation; control values of any float (not-a-number, infinities,
-// huge and subnormal values included); ports connected, reconnected and left unconnected, both
-// outputs on one buffer or on the inputs' buffers; activations and deactivations; runs of any
-// length from 0 to 8192 frames.
+// huge and subnormal values included), the bypass port among them; ports connected, reconnected and
+// left unconnected, both outputs on one buffer or on the inputs' buffers; activations and
+// deactivations; runs of any length from 0 to 8192 frames.
 //
 // Besides the sanitizers, every run checks what a host relies on: each sample written to a
 // connected output is finite and within -1..1, and a run of no frames writes nothing.
@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -66,7 +67,12 @@ struct Session {
     bool active = false;
     std::array<float, kParameterCount> controls{};
     std::array<bool, kParameterCount> connected{};
+    float enabled = 1.0f;
+    bool enabledConnected = true;
     Target left = Target::own, right = Target::own;
+
+    // The host's bypass holds: the port is connected and off (0 or below; not a number is on).
+    bool bypassed() const { return enabledConnected && !(enabled > 0.0f) && !std::isnan(enabled); }
 
     explicit Session(double rate) : plugin(std::make_unique<Instance>(rate)) {
         for (uint32_t i = 0; i < kParameterCount; ++i) {
@@ -74,6 +80,7 @@ struct Session {
             connected[i] = true;
             plugin->connect(ports().controls[i], &controls[i]);
         }
+        plugin->connect(ports().enabled, &enabled);
     }
 };
 
@@ -99,6 +106,16 @@ void checkRun(Session& s, uint32_t frames, FuzzedDataProvider& in) {
     s.plugin->connect(p.outputLeft, left);
     s.plugin->connect(p.outputRight, right);
     s.plugin->run(frames);
+    if (frames > 0 && s.bypassed()) {
+        // Each output carries its input bit for bit; an output buffer both share holds the right.
+        const auto carries = [frames](const float* out, const std::vector<float>& input) {
+            return std::memcmp(out, input.data(), frames * sizeof(float)) == 0;
+        };
+        require(right == nullptr || carries(right, inRight), "bypass changed the right input");
+        require(left == nullptr || left == right || carries(left, inLeft),
+                "bypass changed the left input");
+        return;
+    }
     for (float* out : {left, right}) {
         if (out == nullptr) continue;
         if (frames == 0) {
@@ -126,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     int steps = 0;
     while (in.remaining_bytes() > 0 && steps++ < 64) {
-        switch (in.ConsumeIntegralInRange(0, 6)) {
+        switch (in.ConsumeIntegralInRange(0, 7)) {
             case 0:
             case 1: {
                 const auto i = in.ConsumeIntegralInRange<uint32_t>(0, kParameterCount - 1);
@@ -156,14 +173,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 5: {
                 // A port index past the last one: the plug-in must ignore it.
                 float stray = 0.0f;
-                session.plugin->connect(in.ConsumeIntegralInRange<uint32_t>(9, 1u << 20), &stray);
+                const uint32_t portCount = lilv_plugin_get_num_ports(tw3::lv2host::plugin());
+                session.plugin->connect(in.ConsumeIntegralInRange<uint32_t>(portCount, 1u << 20),
+                                        &stray);
                 break;
             }
+            case 6:
+                // The host's bypass: any value, or the port left unconnected.
+                session.enabledConnected = in.ConsumeBool();
+                session.enabled = anyFloat(in);
+                session.plugin->connect(ports().enabled,
+                                        session.enabledConnected ? &session.enabled : nullptr);
+                break;
             default: checkRun(session, anyFrameCount(in), in); break;
         }
     }
     // Whatever the session did, the instance still renders sound a host can play.
     session.left = session.right = Target::own;
+    session.enabled = 1.0f;
     checkRun(session, 512, in);
     return 0;
 }

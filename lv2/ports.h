@@ -1,13 +1,16 @@
 #pragma once
 
-// The plug-in's ports in the order hosts number them: two audio inputs that are never read, the
-// two click outputs, then one control input per parameter in the declaration's order.
+// The plug-in's ports in the order hosts number them: two audio inputs (read only while the
+// plug-in is disabled), the two click outputs, one control input per parameter in the
+// declaration's order, then the ports added since, each after the last: hosts and sessions know
+// ports by symbol, so a port once published keeps its symbol, and new ones only ever come last.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "engine/parameters.h"
+#include "engine/switch_parameters.h"
 
 namespace tw3::lv2 {
 
@@ -17,10 +20,11 @@ enum class Port : uint32_t {
     outputLeft = 2,
     outputRight = 3,
     firstControl = 4,  // then one per parameter: Tempo, Count, Tuple, Triplet, Flavor
+    enabled = 9,       // 1 plays, 0 hands the input through (the host's bypass)
 };
 
 inline constexpr uint32_t kAudioPortCount = 4;
-inline constexpr uint32_t kPortCount = kAudioPortCount + kParameterCount;
+inline constexpr uint32_t kPortCount = 10;
 
 constexpr uint32_t indexOf(Port port) { return static_cast<uint32_t>(port); }
 
@@ -44,9 +48,10 @@ struct AudioPortDeclaration {
 };
 
 inline constexpr AudioPortDeclaration kAudioPorts[kAudioPortCount] = {
-    {Port::inputLeft, false, "in_left", "Left In", "Left input; not read, the click replaces it"},
+    {Port::inputLeft, false, "in_left", "Left In",
+     "Left input; passed through while disabled, else the click replaces it"},
     {Port::inputRight, false, "in_right", "Right In",
-     "Right input; not read, the click replaces it"},
+     "Right input; passed through while disabled, else the click replaces it"},
     {Port::outputLeft, true, "out_left", "Left Out", "The click, left channel"},
     {Port::outputRight, true, "out_right", "Right Out", "The click, right channel"},
 };
@@ -69,7 +74,41 @@ constexpr std::string_view commentOf(ParameterId id) {
     return "";
 }
 
-static_assert(controlPortOf(ParameterId::flavor) + 1 == kPortCount,
+// A toggle added after the clock controls. Hosts that know only the earlier ports leave it
+// unconnected, so it is connection-optional and plays its default when left so.
+struct SwitchPortDeclaration {
+    Port port;
+    std::string_view symbol;
+    std::string_view name;
+    std::string_view comment;
+    bool initial;                  // its default, and what it plays while unconnected
+    std::string_view designation;  // the LV2 role hosts give it, empty for none
+};
+
+inline constexpr SwitchPortDeclaration kSwitchPorts[] = {
+    // Enabled is bypass turned round: 1 while the click plays.
+    {Port::enabled, "enabled", "Enabled",
+     "1 plays the click; 0 passes the input through unchanged, and the next 1 starts the count "
+     "afresh",
+     !declarationOf(SwitchId::bypass).initial, "http://lv2plug.in/ns/lv2core#enabled"},
+};
+
+// The default of a toggle added after the clock controls.
+constexpr bool initialOf(Port port) {
+    for (const SwitchPortDeclaration& s : kSwitchPorts)
+        if (s.port == port) return s.initial;
+    return false;
+}
+
+// A toggle's value as a host may leave it: on above 0, as LV2 reads toggles; a value that is not a
+// number counts as the toggle's default.
+constexpr bool toggleIsOn(float value, bool initial) {
+    if (isNotANumber(value)) return initial;
+    return value > 0.0f;
+}
+
+static_assert(controlPortOf(ParameterId::flavor) + 1 == indexOf(Port::enabled) &&
+                  indexOf(Port::enabled) + 1 == kPortCount,
               "ports are numbered without gaps");
 
 }  // namespace tw3::lv2

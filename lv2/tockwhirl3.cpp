@@ -1,6 +1,7 @@
 #include "lv2/tockwhirl3.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/block_plan.h"
 #include "engine/clock_limits.h"
@@ -11,6 +12,7 @@ namespace tw3::lv2 {
 
 Tockwhirl3::Tockwhirl3(double hostSampleRate) : sampleRate(usableSampleRate(hostSampleRate)) {
     resetClockState(clockState);
+    startState = clockState;
 }
 
 void Tockwhirl3::connectPort(uint32_t port, void* data) {
@@ -19,15 +21,50 @@ void Tockwhirl3::connectPort(uint32_t port, void* data) {
         return;
     }
     switch (static_cast<Port>(port)) {
+        case Port::inputLeft: inputLeft = static_cast<const float*>(data); break;
+        case Port::inputRight: inputRight = static_cast<const float*>(data); break;
         case Port::outputLeft: outputLeft = static_cast<float*>(data); break;
         case Port::outputRight: outputRight = static_cast<float*>(data); break;
-        default: break;  // the inputs are never read
+        case Port::enabled: enabledControl = static_cast<const float*>(data); break;
+        default: break;  // past the last port: nothing to connect
     }
 }
 
-void Tockwhirl3::activate() { resetClockState(clockState); }
+void Tockwhirl3::activate() {
+    resetClockState(clockState);
+    startState = clockState;
+    disabled = false;
+}
 
 void Tockwhirl3::run(uint32_t frames) {
+    const bool enabled =
+        enabledControl == nullptr || toggleIsOn(*enabledControl, initialOf(Port::enabled));
+    if (!enabled) {
+        passInputThrough(frames);
+        disabled = true;
+        return;
+    }
+    if (disabled) {
+        clockState = startState;  // the count starts afresh, as at the activation
+        disabled = false;
+    }
+    renderClock(frames);
+}
+
+void Tockwhirl3::passInputThrough(uint32_t frames) {
+    const auto pass = [frames](const float* input, float* output) {
+        if (output == nullptr || input == output) return;  // in place: already there
+        if (input == nullptr) {
+            std::fill(output, output + frames, 0.0f);
+        } else {
+            std::memmove(output, input, frames * sizeof(float));
+        }
+    };
+    pass(inputLeft, outputLeft);
+    pass(inputRight, outputRight);
+}
+
+void Tockwhirl3::renderClock(uint32_t frames) {
     // An unconnected control plays its default, as a host that never touched it would.
     NaturalValues values = naturalDefaults();
     for (const ParameterId id : kParameterIds) {

@@ -25,13 +25,23 @@ private:
     // so that the other channel still gets its click and the clock keeps time.
     static constexpr uint32_t kScratchFrames = 256;
 
-    void render(float* left, float* right, uint32_t frames);
+    // Disabled: each connected output gets its input bit for bit (silence for an unconnected
+    // input); the clock stands still.
+    void passInputThrough(uint32_t frames);
+    void renderClock(uint32_t frames);
 
     double sampleRate;
     std::array<const float*, kParameterCount> controls{};
+    const float* enabledControl = nullptr;
+    const float* inputLeft = nullptr;
+    const float* inputRight = nullptr;
     float* outputLeft = nullptr;
     float* outputRight = nullptr;
     ClockState clockState{};
+    // The clock as the activation started it. Enabling again restarts from here: a reset on the
+    // audio thread could not draw new noise seeds, since the C library's generator takes a lock.
+    ClockState startState{};
+    bool disabled = false;  // the last run passed the input through
     std::array<float, kScratchFrames> scratchLeft{};
     std::array<float, kScratchFrames> scratchRight{};
 };

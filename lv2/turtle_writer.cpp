@@ -124,6 +124,16 @@ void writeProject(std::ostream& out) {
         << "    ] .\n\n";
 }
 
+void writeSwitchPort(std::ostream& out, const SwitchPortDeclaration& s) {
+    out << "    [\n        a lv2:ControlPort , lv2:InputPort ;\n        lv2:index "
+        << indexOf(s.port) << " ;\n        lv2:symbol " << quoted(s.symbol)
+        << " ;\n        lv2:name " << quoted(s.name) << " ;\n        rdfs:comment "
+        << quoted(s.comment) << " ;\n        lv2:default " << (s.initial ? 1 : 0)
+        << " ;\n        lv2:minimum 0 ;\n        lv2:maximum 1";
+    if (!s.designation.empty()) out << " ;\n        lv2:designation <" << s.designation << ">";
+    out << " ;\n        lv2:portProperty lv2:toggled , lv2:connectionOptional\n    ]";
+}
+
 bool writeDescription(std::ostream& out) {
     out << kPrefixes;
     writeProject(out);
@@ -145,8 +155,15 @@ bool writeDescription(std::ostream& out) {
     }
     for (const ParameterDeclaration& p : kParameters) {
         if (!writeControlPort(out, p)) return false;
-        out << (p.id == kParameters.back().id ? " .\n" : " ,\n");
+        out << " ,\n";
     }
+    const char* separator = "";
+    for (const SwitchPortDeclaration& s : kSwitchPorts) {
+        out << separator;
+        writeSwitchPort(out, s);
+        separator = " ,\n";
+    }
+    out << " .\n";
     return true;
 }
 

@@ -49,7 +49,7 @@ std::string stringOf(const LilvNode* node) {
     return node != nullptr ? lilv_node_as_string(node) : "";
 }
 
-TEST(Lv2Description, PluginIsAGeneratorNamedTockwhirl3WithNineLv2Ports) {
+TEST(Lv2Description, PluginIsAGeneratorNamedTockwhirl3WithItsPortsWithoutGaps) {
     EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_get_uri(plugin())), TW3_LV2_PLUGIN_URI);
     LilvNode* name = lilv_plugin_get_name(plugin());
     EXPECT_EQ(stringOf(name), "Tockwhirl3");
@@ -57,7 +57,7 @@ TEST(Lv2Description, PluginIsAGeneratorNamedTockwhirl3WithNineLv2Ports) {
     const Node rdfType = uri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
     const Node generator = uri(LV2_CORE__GeneratorPlugin);
     EXPECT_TRUE(lilv_world_ask(world(), lilv_plugin_get_uri(plugin()), rdfType, generator));
-    EXPECT_EQ(lilv_plugin_get_num_ports(plugin()), 9u);
+    EXPECT_EQ(lilv_plugin_get_num_ports(plugin()), 10u);
     EXPECT_TRUE(lilv_plugin_verify(plugin()));
 }
 
@@ -151,6 +151,46 @@ TEST(Lv2Description, AudioPortsComeFirstThenOneControlPerParameterInDeclarationO
         EXPECT_EQ(i, 4 + indexOf(id)) << symbolOf(id);
         EXPECT_TRUE(portIs(i, LV2_CORE__ControlPort) && portIs(i, LV2_CORE__InputPort)) << i;
     }
+}
+
+// Added after the clock controls, so that sessions saved before still load: optional to connect,
+// and the port a host drives as its bypass.
+TEST(Lv2Description, EnabledComesLastAsAnOptionalToggleTheHostUsesAsItsBypass) {
+    const uint32_t index = ports().enabled;
+    EXPECT_EQ(index, 9u);
+    EXPECT_TRUE(portIs(index, LV2_CORE__ControlPort) && portIs(index, LV2_CORE__InputPort));
+    EXPECT_TRUE(portHasProperty(index, LV2_CORE__toggled));
+    EXPECT_TRUE(portHasProperty(index, LV2_CORE__connectionOptional));
+    EXPECT_FALSE(portHasProperty(index, LV2_CORE__integer));
+    const Node input = uri(LV2_CORE__InputPort);
+    const Node enabled = uri(LV2_CORE__enabled);
+    EXPECT_EQ(lilv_plugin_get_port_by_designation(plugin(), input, enabled), portAt(index));
+    LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+    lilv_port_get_range(plugin(), portAt(index), &def, &min, &max);
+    ASSERT_TRUE(def && min && max);
+    EXPECT_EQ(lilv_node_as_float(def), 1.0f);  // playing
+    EXPECT_EQ(lilv_node_as_float(min), 0.0f);
+    EXPECT_EQ(lilv_node_as_float(max), 1.0f);
+    lilv_node_free(def);
+    lilv_node_free(min);
+    lilv_node_free(max);
+    LilvNode* name = lilv_port_get_name(plugin(), portAt(index));
+    EXPECT_EQ(stringOf(name), "Enabled");
+    lilv_node_free(name);
+}
+
+// A new port is a new minor version; an even one, which hosts read as a release.
+TEST(Lv2Description, MinorVersionIsTheReleaseThatAddedTheLatestPorts) {
+    const Node minor = uri(LV2_CORE__minorVersion);
+    const Node micro = uri(LV2_CORE__microVersion);
+    LilvNodes* minors = lilv_plugin_get_value(plugin(), minor);
+    LilvNodes* micros = lilv_plugin_get_value(plugin(), micro);
+    ASSERT_EQ(lilv_nodes_size(minors), 1u);
+    ASSERT_EQ(lilv_nodes_size(micros), 1u);
+    EXPECT_EQ(lilv_node_as_int(lilv_nodes_get_first(minors)), 4);
+    EXPECT_EQ(lilv_node_as_int(lilv_nodes_get_first(micros)), 0);
+    lilv_nodes_free(minors);
+    lilv_nodes_free(micros);
 }
 
 struct ControlCase {

@@ -145,7 +145,7 @@ TEST_F(Lv2Info, ListsAGeneratorPluginThatCanRunInRealTime) {
 
 TEST_F(Lv2Info, ListsEachControlAsDeclared) {
     const std::map<std::string, ListedPort> ports = portsListed(listing->output);
-    EXPECT_EQ(ports.size(), 9u);
+    EXPECT_EQ(ports.size(), 10u);
     const std::string core = "http://lv2plug.in/ns/lv2core#";
     for (const ParameterDeclaration& d : kParameters) {
         const auto found = ports.find(symbolOf(d.id));
@@ -162,6 +162,17 @@ TEST_F(Lv2Info, ListsEachControlAsDeclared) {
         EXPECT_EQ(port.properties, properties) << d.name;
         EXPECT_EQ(port.scalePoints.empty(), d.id != ParameterId::count) << d.name;
     }
+}
+
+TEST_F(Lv2Info, ListsEnabledAsAnOptionalToggleThatStartsOn) {
+    const ListedPort enabled = portsListed(listing->output).at("enabled");
+    EXPECT_EQ(enabled.name, "Enabled");
+    EXPECT_EQ(enabled.defaultValue, sixDecimals(1.0));
+    EXPECT_EQ(enabled.minimum, sixDecimals(0.0));
+    EXPECT_EQ(enabled.maximum, sixDecimals(1.0));
+    EXPECT_EQ(enabled.properties,
+              (std::set<std::string>{"http://lv2plug.in/ns/lv2core#toggled",
+                                     "http://lv2plug.in/ns/lv2core#connectionOptional"}));
 }
 
 TEST_F(Lv2Info, ListsCountsScalePointsAsTheEngineTablesGiveThem) {

@@ -1,7 +1,8 @@
 // The plug-in's audio-thread calls under the real-time counters: thousands of runs and port
 // connections at controls that change between blocks (values outside the ranges and not-a-number
-// among them), blocks of 0 to 4096 frames, outputs now and then left unconnected, from the first
-// run of a new instance and of a new activation on. No allocation, no free, no lock.
+// among them), bypass switched on and off, blocks of 0 to 4096 frames, outputs now and then left
+// unconnected, from the first run of a new instance and of a new activation on. No allocation, no
+// free, no lock.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -69,6 +70,8 @@ TEST(Lv2Realtime, RunsAndConnectionsAtChangingControlsTouchNoHeapAndNoLock) {
                 for (const ParameterId id : kParameterIds) {
                     if (walk.below(3) == 0) rig.control(id) = controlValue(walk, id);
                 }
+                // Now and then the host bypasses the plug-in, or takes it out of bypass.
+                if (walk.below(40) == 0) rig.enabled() = rig.enabled() > 0.0f ? 0.0f : 1.0f;
                 // Now and then the host reconnects an output to its own buffer or to none.
                 if (walk.below(50) == 0) {
                     rig.instance().connect(ports().outputRight,

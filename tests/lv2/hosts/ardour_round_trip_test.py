@@ -22,6 +22,8 @@ from lv2_search_path import search_path_with_bundle  # noqa: E402
 
 SYMBOLS = ["tempo", "count", "tuple", "triplet", "flavor"]
 DEFAULTS = [120.0, 4.0, 4.0, 0.0, 0.5]
+# The toggles after the clock controls, saved as the session leaves them: enabled (playing).
+SWITCHES = {"enabled": 1.0}
 
 # 90 bpm with Tuple 3 (a pulse lasts 4/3 of a beat); Count 8 (eight pulses, 4+4);
 # triplet feel on; Flavor 0 (no swing, every click at full level): no control at its default.
@@ -43,7 +45,7 @@ def check_saved_ports(session_file):
             for port in processor.iter("Port"):
                 saved[port.get("symbol")] = float(port.get("value"))
     print("saved ports:", saved)
-    if saved != dict(zip(SYMBOLS, WANTED)):
+    if saved != dict(zip(SYMBOLS, WANTED), **SWITCHES):
         raise Failure("the saved session holds %s" % saved)
 
 

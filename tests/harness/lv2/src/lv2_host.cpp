@@ -38,6 +38,7 @@ struct LoadedWorld {
         ports.outputRight = portIndex("out_right");
         for (const ParameterId id : kParameterIds)
             ports.controls[indexOf(id)] = portIndex(symbolOf(id));
+        ports.enabled = portIndex("enabled");
     }
     ~LoadedWorld() { lilv_world_free(world); }
 
@@ -117,6 +118,7 @@ Rig::Rig(double sampleRate, uint32_t maxFrames)
     plugin_.connect(p.outputRight, right_.data());
     for (const ParameterId id : kParameterIds)
         plugin_.connect(p.controls[indexOf(id)], &controls_[indexOf(id)]);
+    plugin_.connect(p.enabled, &enabled_);
 }
 
 void Rig::run(uint32_t frames) { plugin_.run(frames); }

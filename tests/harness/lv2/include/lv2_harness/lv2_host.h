@@ -30,6 +30,7 @@ const LilvPlugin* plugin();
 struct PortIndices {
     uint32_t inputLeft, inputRight, outputLeft, outputRight;
     std::array<uint32_t, kParameterCount> controls;  // by ParameterId
+    uint32_t enabled;                                // 1 plays, 0 passes the input through
 };
 const PortIndices& ports();
 
@@ -65,18 +66,23 @@ public:
 
     Instance& instance() { return plugin_; }
     float& control(ParameterId id) { return controls_[indexOf(id)]; }
+    float& enabled() { return enabled_; }  // starts at 1, playing
     void setControls(const std::array<float, kParameterCount>& values) { controls_ = values; }
     void activate() { plugin_.activate(); }
     void deactivate() { plugin_.deactivate(); }
 
     // Runs one block of `frames` (at most maxFrames) and leaves its samples in left()/right().
+    // In place, these are also the input the plug-in passes through while disabled.
     void run(uint32_t frames);
     const float* left() const { return left_.data(); }
     const float* right() const { return right_.data(); }
+    float* left() { return left_.data(); }
+    float* right() { return right_.data(); }
 
 private:
     Instance plugin_;
     std::array<float, kParameterCount> controls_;
+    float enabled_ = 1.0f;
     std::vector<float> left_, right_;
 };
 
