@@ -42,16 +42,19 @@ ToneSearch searchTone(double tempo) {
     return search;
 }
 
-BlockPlan planBlock(ClockState& state, const ClockSettings& settings, double sampleRate) {
+namespace {
+
+// The plan with the pulse length from `pulseTempo`; the tone search keys on settings.tempo.
+inline BlockPlan planWithPulseTempo(ClockState& state, const ClockSettings& settings,
+                                    double sampleRate, double pulseTempo) {
     const double overallScale = sampleRate * kInverse44100;
 
-    const double tempo = static_cast<double>(settings.tempo);
     const double noteFactor = std::fmax(settings.tuple * 0.25, 0.125);
-    const double period = (sampleRate * 60.0) / (tempo * noteFactor);
+    const double period = (sampleRate * 60.0) / (pulseTempo * noteFactor);
 
     if (settings.tempo != state.lastTempo) {
         state.lastTempo = settings.tempo;
-        const double x = searchTone(tempo).x;
+        const double x = searchTone(static_cast<double>(settings.tempo)).x;
         const double frac = x - std::trunc(x);
         state.tone = ((0.5 - std::fabs(frac - 0.5)) * 2.0) * 0.75;
         state.swing =
@@ -96,6 +99,17 @@ BlockPlan planBlock(ClockState& state, const ClockSettings& settings, double sam
     plan.gate = ((settings.flavor * 0.04 + 0.085) - (1.0 - state.tone) * 0.06) / plan.attack;
     plan.decay = 0.9999 - ((state.tone + state.tone) + 2.0) * plan.attack;
     return plan;
+}
+
+}  // namespace
+
+BlockPlan planBlock(ClockState& state, const ClockSettings& settings, double sampleRate) {
+    return planWithPulseTempo(state, settings, sampleRate, static_cast<double>(settings.tempo));
+}
+
+BlockPlan planBlockAtTempo(ClockState& state, const ClockSettings& settings, double sampleRate,
+                           double pulseTempo) {
+    return planWithPulseTempo(state, settings, sampleRate, pulseTempo);
 }
 
 }  // namespace tw3

@@ -33,4 +33,10 @@ ToneSearch searchTone(double tempo);
 // for an empty block. Expects settings within the ranges of clock_limits.h and a usable rate.
 BlockPlan planBlock(ClockState& state, const ClockSettings& settings, double sampleRate);
 
+// planBlock with the pulse length (and with it the even pulses' onset) from `pulseTempo`, in
+// quarter notes per minute and fractional, instead of the integer tempo; the tone search and the
+// swing still key on settings.tempo. planBlock is this with pulseTempo = settings.tempo.
+BlockPlan planBlockAtTempo(ClockState& state, const ClockSettings& settings, double sampleRate,
+                           double pulseTempo);
+
 }  // namespace tw3
