@@ -2,9 +2,10 @@
 
 // The parameters as a VST 3 host sees them, made from the shared declarations, the VST 2 effect's
 // normalised conversions and the host texts (engine/parameter_texts.h): the value the plug-in
-// holds for a host's double, the plain values hosts show and automate, and the texts. A host's
-// parameter ID is its index in the list.
+// holds for a host's double, the plain values hosts show and automate, and the texts.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,14 +15,21 @@
 
 namespace tw3::vst3 {
 
-// The parameters in the order a host lists them, by ID: the five clock parameters, Follow host,
-// Bypass.
-inline constexpr uint32_t kListedParameterCount = kParameterCount;
+// The parameters in the order a host lists them, by ID: the five clock parameters and Bypass.
+inline constexpr std::array<uint32_t, 6> kListedIds = {0, 1, 2, 3, 4, hostIdOf(SwitchId::bypass)};
+inline constexpr uint32_t kListedParameterCount = static_cast<uint32_t>(kListedIds.size());
 
-// The parameter a host means by `id` (or index), or none.
+// The ID of the parameter listed at `index`, or none.
+constexpr std::optional<uint32_t> listedIdAt(int64_t index) {
+    if (index < 0 || index >= static_cast<int64_t>(kListedParameterCount)) return std::nullopt;
+    return kListedIds[static_cast<std::size_t>(index)];
+}
+
+// The parameter a host means by `id`, or none for an ID no listed parameter has.
 constexpr std::optional<uint32_t> listedParameterAt(int64_t id) {
-    if (id < 0 || id >= static_cast<int64_t>(kListedParameterCount)) return std::nullopt;
-    return static_cast<uint32_t>(id);
+    for (const uint32_t listed : kListedIds)
+        if (id == static_cast<int64_t>(listed)) return listed;
+    return std::nullopt;
 }
 
 std::string_view titleOf(uint32_t id);

@@ -7,7 +7,7 @@
 #include "engine/block_plan.h"
 #include "engine/clock_limits.h"
 #include "engine/output_dither.h"
-#include "engine/state_chunk.h"
+#include "engine/saved_state.h"
 #include "vst3/identity.h"
 #include "vst3/parameter_values.h"
 #include "vst3/utf16.h"
@@ -64,12 +64,42 @@ private:
     bool hasPoint;
 };
 
+// The two channels of a bus, or none where the host gives fewer or a missing buffer.
+template <typename Sample>
+Sample** stereoChannelsOf(AudioBusBuffers* bus) {
+    if (bus == nullptr || bus->numChannels < 2) return nullptr;
+    Sample** channels;
+    if constexpr (sizeof(Sample) == sizeof(Sample64)) {
+        channels = bus->channelBuffers64;
+    } else {
+        channels = bus->channelBuffers32;
+    }
+    if (channels == nullptr || channels[0] == nullptr || channels[1] == nullptr) return nullptr;
+    return channels;
+}
+
+template <typename Sample>
+InputChannels<Sample> inputOf(AudioBusBuffers* bus) {
+    InputChannels<Sample> input{{nullptr, nullptr}};
+    if (bus == nullptr || bus->numChannels < 1) return input;
+    Sample** channels;
+    if constexpr (sizeof(Sample) == sizeof(Sample64)) {
+        channels = bus->channelBuffers64;
+    } else {
+        channels = bus->channelBuffers32;
+    }
+    if (channels == nullptr) return input;
+    for (int32 c = 0; c < 2 && c < bus->numChannels; ++c) input.channels[c] = channels[c];
+    return input;
+}
+
 }  // namespace
 
 Tockwhirl3::Tockwhirl3() {
-    for (const ParameterDeclaration& p : kParameters)
-        values[indexOf(p.id)].store(p.normalisedInitial, std::memory_order_relaxed);
+    for (uint32_t id = 0; id < kHostParameterCount; ++id)
+        values[id].store(initialValueOf(id), std::memory_order_relaxed);
     resetClockState(clock);
+    activated = clock;
 }
 
 tresult PLUGIN_API Tockwhirl3::queryInterface(const TUID interfaceId, void** obj) {
@@ -79,6 +109,8 @@ tresult PLUGIN_API Tockwhirl3::queryInterface(const TUID interfaceId, void** obj
         *obj = static_cast<IComponent*>(this);
     } else if (uidEqual(interfaceId, IAudioProcessor::iid)) {
         *obj = static_cast<IAudioProcessor*>(this);
+    } else if (uidEqual(interfaceId, IProcessContextRequirements::iid)) {
+        *obj = static_cast<IProcessContextRequirements*>(this);
     } else if (uidEqual(interfaceId, IEditController::iid)) {
         *obj = static_cast<IEditController*>(this);
     } else {
@@ -133,37 +165,50 @@ tresult PLUGIN_API Tockwhirl3::activateBus(MediaType type, BusDirection dir, int
 
 // Each activation starts the click afresh, with new dither seeds.
 tresult PLUGIN_API Tockwhirl3::setActive(TBool state) {
-    if (state != 0) resetClockState(clock);
+    if (state != 0) {
+        resetClockState(clock);
+        activated = clock;
+        bypassed = false;
+    }
     return kResultOk;
 }
 
 tresult PLUGIN_API Tockwhirl3::setState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
-    // All 20 bytes or nothing: a stream may deliver them in pieces, and one that ends early or
-    // fails leaves every value as it was.
-    unsigned char chunk[kChunkSize] = {};
+    // The chunk whole or nothing: a stream may deliver it in pieces, and one that fails or ends
+    // before the chunk's end leaves every value as it was. After the chunk the stream may end
+    // (every state saved before the switches), and what it holds of them counts.
+    unsigned char bytes[kSavedStateSize] = {};
     int32 total = 0;
-    while (total < kChunkSize) {
+    while (total < kSavedStateSize) {
         int32 got = 0;
-        if (state->read(chunk + total, kChunkSize - total, &got) != kResultOk) return kResultFalse;
-        if (got <= 0 || got > kChunkSize - total) return kResultFalse;
+        const tresult result = state->read(bytes + total, kSavedStateSize - total, &got);
+        if (got < 0 || got > kSavedStateSize - total) return kResultFalse;
+        if (result != kResultOk || got == 0) break;
         total += got;
     }
-    const NormalisedValues loaded = readStateChunk(chunk);
+    const std::optional<SavedState> loaded = readSavedState(bytes, static_cast<std::size_t>(total));
+    if (!loaded) return kResultFalse;
     for (uint32_t i = 0; i < kParameterCount; ++i)
-        values[i].store(loaded[i], std::memory_order_relaxed);
+        values[i].store(loaded->clock[i], std::memory_order_relaxed);
+    values[hostIdOf(SwitchId::bypass)].store(switchValue(loaded->bypass),
+                                             std::memory_order_relaxed);
     return kResultOk;
 }
 
 tresult PLUGIN_API Tockwhirl3::getState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
-    NormalisedValues current{};
+    SavedState current{};
     for (uint32_t i = 0; i < kParameterCount; ++i)
-        current[i] = values[i].load(std::memory_order_relaxed);
-    unsigned char chunk[kChunkSize];
-    writeStateChunk(current, chunk);
+        current.clock[i] = values[i].load(std::memory_order_relaxed);
+    // No Follow host switch yet: its place in the state holds off.
+    current.followHost = false;
+    current.bypass = switchIsOn(SwitchId::bypass,
+                                values[hostIdOf(SwitchId::bypass)].load(std::memory_order_relaxed));
+    unsigned char bytes[kSavedStateSize];
+    writeSavedState(current, bytes);
     int32 written = 0;
-    if (state->write(chunk, kChunkSize, &written) != kResultOk || written != kChunkSize)
+    if (state->write(bytes, kSavedStateSize, &written) != kResultOk || written != kSavedStateSize)
         return kResultFalse;
     return kResultOk;
 }
@@ -199,9 +244,31 @@ tresult PLUGIN_API Tockwhirl3::setupProcessing(ProcessSetup& setup) {
 tresult PLUGIN_API Tockwhirl3::setProcessing(TBool) { return kResultOk; }
 
 template <typename Sample>
-void Tockwhirl3::renderSlice(Sample** channels, int32 start, int32 frames,
-                             const NormalisedValues& slice) {
-    const ClockSettings settings = clockSettingsFromNormalised(slice);
+void Tockwhirl3::renderSlice(Sample** channels, const InputChannels<Sample>& input, int32 start,
+                             int32 frames, const HostValues& slice) {
+    if (switchIsOn(SwitchId::bypass, slice[hostIdOf(SwitchId::bypass)])) {
+        // The input passes unchanged and the engine stands still.
+        bypassed = true;
+        for (int c = 0; c < 2; ++c) {
+            Sample* out = channels[c] + start;
+            const Sample* in = input.channels[c] != nullptr ? input.channels[c] + start : nullptr;
+            const auto bytes = static_cast<std::size_t>(frames) * sizeof(Sample);
+            if (in == nullptr) {
+                std::memset(out, 0, bytes);
+            } else if (in != out) {
+                std::memmove(out, in, bytes);
+            }
+        }
+        return;
+    }
+    if (bypassed) {
+        // Out of bypass the count starts afresh, as after the activation.
+        clock = activated;
+        bypassed = false;
+    }
+    NormalisedValues clockValues{};
+    std::copy_n(slice.begin(), kParameterCount, clockValues.begin());
+    const ClockSettings settings = clockSettingsFromNormalised(clockValues);
     // Planned for an empty slice too: it keeps the tone search and the pulse tables current.
     const BlockPlan plan = planBlock(clock, settings, usableSampleRate(sampleRate));
     if (frames <= 0) return;
@@ -210,29 +277,30 @@ void Tockwhirl3::renderSlice(Sample** channels, int32 start, int32 frames,
 }
 
 template <typename Sample>
-void Tockwhirl3::processBlock(ProcessData& data, Sample** channels) {
+void Tockwhirl3::processBlock(ProcessData& data, Sample** channels,
+                              const InputChannels<Sample>& input) {
     const int32 frames = data.numSamples;
     // One reader per parameter with a queue in this block, marked by its bit in `changing`; only
-    // those are started and walked. Clearing and walking all five every block cost 1.5 points of
-    // the front end's overhead at 64-frame blocks (bench/vst3_bench).
-    std::array<QueueReader, kParameterCount> readers;
+    // those are started and walked. Clearing and walking all of them every block cost 1.5 points
+    // of the front end's overhead at 64-frame blocks (bench/vst3_bench).
+    std::array<QueueReader, kHostParameterCount> readers;
     uint32_t changing = 0;
     if (IParameterChanges* changes = data.inputParameterChanges; changes != nullptr) {
         const int32 queues = changes->getParameterCount();
         for (int32 i = 0; i < queues; ++i) {
             IParamValueQueue* queue = changes->getParameterData(i);
             if (queue == nullptr) continue;
-            const std::optional<ParameterId> id = parameterAt(queue->getParameterId());
+            const std::optional<uint32_t> id = listedParameterAt(queue->getParameterId());
             // One queue per parameter; a second one for the same parameter is not the host's
             // to send.
-            if (!id || (changing & (1u << indexOf(*id))) != 0) continue;
-            changing |= 1u << indexOf(*id);
-            readers[indexOf(*id)].start(queue, frames);
+            if (!id || (changing & (1u << *id)) != 0) continue;
+            changing |= 1u << *id;
+            readers[*id].start(queue, frames);
         }
     }
 
-    NormalisedValues current{};
-    for (uint32_t i = 0; i < kParameterCount; ++i)
+    HostValues current{};
+    for (uint32_t i = 0; i < kHostParameterCount; ++i)
         current[i] = values[i].load(std::memory_order_relaxed);
     // Every point at or before `position` takes effect there, in each queue's order.
     const auto applyDue = [&](int32 position) {
@@ -260,7 +328,7 @@ void Tockwhirl3::processBlock(ProcessData& data, Sample** channels) {
             const QueueReader& reader = readers[static_cast<uint32_t>(std::countr_zero(lanes))];
             if (reader.pending()) end = std::min(end, reader.offset());
         }
-        renderSlice(channels, start, end - start, current);
+        renderSlice(channels, input, start, end - start, current);
         start = end;
     } while (start < frames);
     applyDue(frames);
@@ -272,24 +340,24 @@ tresult PLUGIN_API Tockwhirl3::process(ProcessData& data) {
     // The click goes to the two channels of the main output; with no such buffers (a host
     // flushing parameters) only the values change.
     AudioBusBuffers* out = data.numOutputs > 0 ? data.outputs : nullptr;
-    const bool stereoOut = out != nullptr && out->numChannels >= 2;
+    AudioBusBuffers* in = data.numInputs > 0 ? data.inputs : nullptr;
     if (data.symbolicSampleSize == kSample64) {
-        Sample64** channels = stereoOut ? out->channelBuffers64 : nullptr;
-        if (channels != nullptr && (channels[0] == nullptr || channels[1] == nullptr))
-            channels = nullptr;
-        processBlock(data, channels);
+        processBlock(data, stereoChannelsOf<Sample64>(out), inputOf<Sample64>(in));
     } else {
-        Sample32** channels = stereoOut ? out->channelBuffers32 : nullptr;
-        if (channels != nullptr && (channels[0] == nullptr || channels[1] == nullptr))
-            channels = nullptr;
-        processBlock(data, channels);
+        processBlock(data, stereoChannelsOf<Sample32>(out), inputOf<Sample32>(in));
     }
-    if (stereoOut) out->silenceFlags = 0;
+    if (out != nullptr && out->numChannels >= 2) out->silenceFlags = 0;
     return kResultOk;
 }
 
 // The click does not follow the input: the output never ends.
 uint32 PLUGIN_API Tockwhirl3::getTailSamples() { return kInfiniteTail; }
+
+// What the follow mode reads of the host's transport.
+uint32 PLUGIN_API Tockwhirl3::getProcessContextRequirements() {
+    return kNeedProjectTimeMusic | kNeedBarPositionMusic | kNeedTempo | kNeedTimeSignature |
+           kNeedTransportState;
+}
 
 // The component's state is this object's own: nothing to take over.
 tresult PLUGIN_API Tockwhirl3::setComponentState(IBStream*) { return kResultOk; }
@@ -299,7 +367,7 @@ int32 PLUGIN_API Tockwhirl3::getParameterCount() {
 }
 
 tresult PLUGIN_API Tockwhirl3::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
-    const std::optional<uint32_t> id = listedParameterAt(paramIndex);
+    const std::optional<uint32_t> id = listedIdAt(paramIndex);
     if (!id) return kInvalidArgument;
     info.id = *id;
     copyUtf16(titleOf(*id), info.title);
@@ -309,6 +377,7 @@ tresult PLUGIN_API Tockwhirl3::getParameterInfo(int32 paramIndex, ParameterInfo&
     info.defaultNormalizedValue = static_cast<double>(initialValueOf(*id));
     info.unitId = 0;
     info.flags = ParameterInfo::kCanAutomate;
+    if (*id == hostIdOf(SwitchId::bypass)) info.flags |= ParameterInfo::kIsBypass;
     return kResultTrue;
 }
 
@@ -345,16 +414,18 @@ ParamValue PLUGIN_API Tockwhirl3::plainParamToNormalized(ParamID id, ParamValue 
 // What the engine plays: a restored state may hold a value that is not a number, which the host
 // never sees.
 ParamValue PLUGIN_API Tockwhirl3::getParamNormalized(ParamID id) {
-    const std::optional<ParameterId> parameter = parameterAt(id);
+    const std::optional<uint32_t> parameter = listedParameterAt(id);
     if (!parameter) return 0.0;
-    const float held = values[indexOf(*parameter)].load(std::memory_order_relaxed);
-    return static_cast<double>(usableNormalised(*parameter, held));
+    const float held = values[*parameter].load(std::memory_order_relaxed);
+    if (const std::optional<ParameterId> clockParameter = parameterAt(*parameter))
+        return static_cast<double>(usableNormalised(*clockParameter, held));
+    return static_cast<double>(held);
 }
 
 tresult PLUGIN_API Tockwhirl3::setParamNormalized(ParamID id, ParamValue value) {
-    const std::optional<ParameterId> parameter = parameterAt(id);
+    const std::optional<uint32_t> parameter = listedParameterAt(id);
     if (!parameter) return kInvalidArgument;
-    values[indexOf(*parameter)].store(heldValueOf(id, value), std::memory_order_relaxed);
+    values[*parameter].store(heldValueOf(*parameter, value), std::memory_order_relaxed);
     return kResultOk;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The click as a VST 3 host sees it: one object that is at once the component, its audio
-// processor and its edit controller. Stereo in (never read) and stereo out, five normalised
-// parameters, the 20-byte state of the VST 2 effect, and a process call that plays the engine,
+// processor and its edit controller. Stereo in (read only while bypassed) and stereo out, the
+// five normalised clock parameters and the bypass switch, the saved state of saved_state.h (the
+// VST 2 effect's 20-byte chunk, then the switches), and a process call that plays the engine,
 // splitting the block wherever the host's parameter queues change a value.
 
 #include <array>
@@ -13,11 +14,20 @@
 #include "edit_controller.h"
 #include "engine/clock_state.h"
 #include "engine/normalised_parameters.h"
+#include "engine/parameter_texts.h"
 
 namespace tw3::vst3 {
 
+// The input a bypassed slice passes on: the main input's two channels where the host gives them,
+// none (silence) for a channel it does not.
+template <typename Sample>
+struct InputChannels {
+    const Sample* channels[2];
+};
+
 class Tockwhirl3 final : public Steinberg::Vst::IComponent,
                          public Steinberg::Vst::IAudioProcessor,
+                         public Steinberg::Vst::IProcessContextRequirements,
                          public Steinberg::Vst::IEditController {
 public:
     Tockwhirl3();
@@ -55,7 +65,7 @@ public:
     tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
                                    int32 index, TBool state) override;  // [main thread]
     tresult PLUGIN_API setActive(TBool state) override;                 // [main thread]
-    // The component's and the controller's state are the same 20 bytes.
+    // The component's and the controller's state are the same bytes.
     tresult PLUGIN_API setState(Steinberg::IBStream* state) override;  // [main thread]
     tresult PLUGIN_API getState(Steinberg::IBStream* state) override;  // [main thread]
 
@@ -73,6 +83,9 @@ public:
     tresult PLUGIN_API setProcessing(TBool state) override;                  // [audio thread]
     tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;  // [audio thread]
     uint32 PLUGIN_API getTailSamples() override;                             // [main thread]
+
+    // IProcessContextRequirements
+    uint32 PLUGIN_API getProcessContextRequirements() override;  // [main thread]
 
     // IEditController
     tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;  // [main thread]
@@ -99,17 +112,26 @@ public:
 private:
     ~Tockwhirl3() = default;  // only the last release deletes it
 
+    // One value per host parameter ID (engine/parameter_texts.h).
+    using HostValues = std::array<float, kHostParameterCount>;
+
     // Renders frames [start, start + frames) of the block at the given values.
     template <typename Sample>
-    void renderSlice(Sample** channels, int32 start, int32 frames, const NormalisedValues& values);
+    void renderSlice(Sample** channels, const InputChannels<Sample>& input, int32 start,
+                     int32 frames, const HostValues& values);
     template <typename Sample>
-    void processBlock(Steinberg::Vst::ProcessData& data, Sample** channels);
+    void processBlock(Steinberg::Vst::ProcessData& data, Sample** channels,
+                      const InputChannels<Sample>& input);
 
     std::atomic<uint32> references{1};
     // Written by the host on any thread, by process() from its queues, and by a state load that
     // Ardour makes while process() runs. Each value stands alone: relaxed order suffices.
-    std::array<std::atomic<float>, kParameterCount> values;
+    std::array<std::atomic<float>, kHostParameterCount> values;
     ClockState clock{};
+    // The engine as the last activation left it, to start afresh from when bypass goes off: the
+    // audio thread cannot draw new seeds (the C library's generator takes a lock).
+    ClockState activated{};
+    bool bypassed = false;  // the last slice passed the input on; [audio thread]
     double sampleRate = 44100.0;
 };
 

@@ -23,7 +23,8 @@ using tw3::vst3host::narrow;
 using tw3::vst3host::Plugin;
 using tw3::vst3host::widen;
 
-constexpr ParamID kListed = 5;
+constexpr int32 kListed = 6;
+constexpr ParamID kNoSuchId = 7;
 
 std::string textOf(Plugin& plugin, ParamID id, double value) {
     String128 text{};
@@ -41,11 +42,13 @@ std::optional<double> valueOf(Plugin& plugin, ParamID id, const std::string& tex
 
 struct Description {
     std::string name;
+    int32 index;
     ParamID id;
     std::string units;
     int32 stepCount;
     double defaultValue;
     std::string defaultText;
+    int32 flags = ParameterInfo::kCanAutomate;
 };
 
 void PrintTo(const Description& c, std::ostream* os) { *os << c.name; }
@@ -56,7 +59,7 @@ TEST_P(ParameterDescription, IsWhatAHostLists) {
     Plugin plugin;
     const Description& d = GetParam();
     ParameterInfo info{};
-    ASSERT_EQ(plugin.controller->getParameterInfo(static_cast<int32>(d.id), info), kResultTrue);
+    ASSERT_EQ(plugin.controller->getParameterInfo(d.index, info), kResultTrue);
     EXPECT_EQ(info.id, d.id);
     EXPECT_EQ(narrow(info.title), d.name);
     EXPECT_EQ(narrow(info.shortTitle), d.name);
@@ -64,7 +67,7 @@ TEST_P(ParameterDescription, IsWhatAHostLists) {
     EXPECT_EQ(info.stepCount, d.stepCount);
     EXPECT_EQ(info.defaultNormalizedValue, d.defaultValue);
     EXPECT_EQ(info.unitId, 0);
-    EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate);
+    EXPECT_EQ(info.flags, d.flags);
     EXPECT_EQ(plugin.controller->getParamNormalized(d.id), d.defaultValue);
     String128 text{};
     ASSERT_EQ(plugin.controller->getParamStringByValue(d.id, d.defaultValue, text), kResultOk);
@@ -73,22 +76,25 @@ TEST_P(ParameterDescription, IsWhatAHostLists) {
 
 INSTANTIATE_TEST_SUITE_P(
     Vst3, ParameterDescription,
-    ::testing::Values(Description{"Tempo", 0, "bpm", 200, static_cast<double>(0.2f), "80"},
-                      Description{"Count", 1, "", 32, static_cast<double>(0.2f), "6 (3+3)"},
-                      Description{"Tuple", 2, "th note", 16, static_cast<double>(0.2f), "3"},
-                      Description{"Triplet", 3, "", 1, 0.0, "Off"},
-                      Description{"Flavor", 4, "", 0, 0.5, "0.5"}),
+    ::testing::Values(Description{"Tempo", 0, 0, "bpm", 200, static_cast<double>(0.2f), "80"},
+                      Description{"Count", 1, 1, "", 32, static_cast<double>(0.2f), "6 (3+3)"},
+                      Description{"Tuple", 2, 2, "th note", 16, static_cast<double>(0.2f), "3"},
+                      Description{"Triplet", 3, 3, "", 1, 0.0, "Off"},
+                      Description{"Flavor", 4, 4, "", 0, 0.5, "0.5"},
+                      Description{"Bypass", 5, 6, "", 1, 0.0, "Off",
+                                  ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass}),
     tw3::test::CaseNames());
 
 TEST(Parameters, ListedAndNoMore) {
     Plugin plugin;
-    EXPECT_EQ(plugin.controller->getParameterCount(), static_cast<int32>(kListed));
+    EXPECT_EQ(plugin.controller->getParameterCount(), kListed);
     ParameterInfo info{};
     EXPECT_EQ(plugin.controller->getParameterInfo(kListed, info), kInvalidArgument);
     EXPECT_EQ(plugin.controller->getParameterInfo(-1, info), kInvalidArgument);
     String128 text{};
-    EXPECT_EQ(plugin.controller->getParamStringByValue(kListed, 0.5, text), kInvalidArgument);
-    EXPECT_EQ(plugin.controller->setParamNormalized(kListed, 0.5), kInvalidArgument);
+    EXPECT_EQ(plugin.controller->getParamStringByValue(kNoSuchId, 0.5, text), kInvalidArgument);
+    EXPECT_EQ(plugin.controller->setParamNormalized(kNoSuchId, 0.5), kInvalidArgument);
+    EXPECT_EQ(plugin.controller->getParamNormalized(kNoSuchId), 0.0);
     EXPECT_EQ(plugin.controller->getParamNormalized(kNoParamId), 0.0);
 }
 
@@ -96,9 +102,10 @@ TEST(Parameters, ListedAndNoMore) {
 // step's value, with or without the unit the host shows beside it.
 TEST(Parameters, EveryStepsTextReadsBackToTheStep) {
     Plugin plugin;
-    for (ParamID id = 0; id < kListed; ++id) {
+    for (int32 index = 0; index < kListed; ++index) {
         ParameterInfo info{};
-        ASSERT_EQ(plugin.controller->getParameterInfo(static_cast<int32>(id), info), kResultTrue);
+        ASSERT_EQ(plugin.controller->getParameterInfo(index, info), kResultTrue);
+        const ParamID id = info.id;
         const std::string units = narrow(info.units);
         for (int32 k = 0; k <= info.stepCount && info.stepCount > 0; ++k) {
             const double step = static_cast<double>(k) / info.stepCount;
@@ -133,7 +140,10 @@ TEST(Parameters, FlavorTextsReadBackToTheSameValue) {
 // same text, which plays the same whole number: what a host shows is what the engine plays.
 TEST(Parameters, AnyValuesTextReadsBackToTheSameText) {
     Plugin plugin;
-    for (ParamID id = 0; id < kListed; ++id) {
+    for (int32 index = 0; index < kListed; ++index) {
+        ParameterInfo info{};
+        ASSERT_EQ(plugin.controller->getParameterInfo(index, info), kResultTrue);
+        const ParamID id = info.id;
         for (int i = 0; i <= 2000; ++i) {
             const double value = i / 2000.0;
             const std::string shown = textOf(plugin, id, value);

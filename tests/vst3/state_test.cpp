@@ -1,6 +1,8 @@
-// The state a host saves: exactly the VST 2 effect's 20-byte chunk (the built VST 2 plug-in is
-// loaded beside the module to compare), written and read from the stream's current position,
-// and streams that end early, fail or lie, which change nothing and report an error.
+// The state a host saves: the VST 2 effect's 20-byte chunk (the built VST 2 plug-in is loaded
+// beside the module to compare), then the switches; written and read from the stream's current
+// position; every state saved before the switches (the chunk alone) loading as it played, with
+// the switches off; and streams that end early, fail or lie, which change nothing and report an
+// error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,17 +51,34 @@ Bytes floats(std::initializer_list<float> values) {
     return bytes;
 }
 
-TEST(State, NewInstanceSavesTheVst2EffectsInitialChunk) {
+Bytes joined(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The switches after the chunk: Follow host, then Bypass.
+Bytes switches(bool followHost, bool bypass) {
+    return floats({followHost ? 1.0f : 0.0f, bypass ? 1.0f : 0.0f});
+}
+
+// A new instance's switches.
+constexpr bool kFollowInitial = false;
+constexpr ParamID kBypass = 6;
+
+Bytes chunkOf(const Bytes& state) { return Bytes(state.begin(), state.begin() + 20); }
+
+TEST(State, NewInstanceSavesTheVst2EffectsInitialChunkThenItsSwitches) {
     Plugin plugin;
     Vst2Effect vst2;
     ASSERT_TRUE(vst2) << vst2.problem();
     const Bytes expected = {0xCD, 0xCC, 0x4C, 0x3E, 0xCD, 0xCC, 0x4C, 0x3E, 0xCD, 0xCC,
                             0x4C, 0x3E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F};
-    EXPECT_EQ(plugin.state(), expected);
+    EXPECT_EQ(plugin.state(), joined(expected, switches(kFollowInitial, false)));
     EXPECT_EQ(vst2.chunk(), expected);
 }
 
-// Both formats given the same values save the same bytes, and each loads the other's.
+// Both formats given the same values save the same chunk, and each loads the other's: the VST 3
+// its own whole state, and the VST 2 effect's chunk as every state saved before the switches.
 TEST(State, SameValuesSaveTheSameBytesAsTheVst2Effect) {
     const std::vector<std::array<float, 5>> settings = {{0.40052f, 0.13641f, 0.26486f, 1.0f, 0.0f},
                                                         {0.0f, 1.0f, 0.0f, 0.3f, 1.0f},
@@ -74,18 +93,23 @@ TEST(State, SameValuesSaveTheSameBytesAsTheVst2Effect) {
             vst2.set(static_cast<VstInt32>(i), values[i]);
         }
         const Bytes saved = plugin.state();
-        ASSERT_EQ(saved, vst2.chunk());
+        ASSERT_EQ(saved.size(), 28u);
+        ASSERT_EQ(chunkOf(saved), vst2.chunk());
 
         Plugin other;
         MemoryStream stream(saved);
         ASSERT_EQ(other.component->setState(&stream), kResultOk);
+        EXPECT_EQ(other.state(), saved);
+        Plugin fromVst2;
+        MemoryStream chunk(vst2.chunk());
+        ASSERT_EQ(fromVst2.component->setState(&chunk), kResultOk);
         Vst2Effect otherVst2;
-        otherVst2.load(saved);
+        otherVst2.load(chunkOf(saved));
         for (VstInt32 i = 0; i < 5; ++i) {
-            EXPECT_EQ(other.controller->getParamNormalized(static_cast<ParamID>(i)),
+            EXPECT_EQ(fromVst2.controller->getParamNormalized(static_cast<ParamID>(i)),
                       static_cast<double>(otherVst2.get(i)));
         }
-        EXPECT_EQ(other.state(), saved);
+        EXPECT_EQ(fromVst2.state(), joined(chunkOf(saved), switches(false, false)));
     }
 }
 
@@ -93,7 +117,8 @@ TEST(State, LoadingClampsEachValueAsTheVst2EffectDoes) {
     Plugin plugin;
     MemoryStream stream(floats({-0.5f, 2.0f, 0.25f, 1.0f, 0.0f}));
     ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
-    EXPECT_EQ(plugin.state(), floats({0.0f, 1.0f, 0.25f, 1.0f, 0.0f}));
+    EXPECT_EQ(plugin.state(),
+              joined(floats({0.0f, 1.0f, 0.25f, 1.0f, 0.0f}), switches(false, false)));
     EXPECT_EQ(plugin.controller->getParamNormalized(2), 0.25);
 }
 
@@ -105,19 +130,19 @@ TEST(State, WritesAndReadsAtTheStreamsPosition) {
     MemoryStream stream(Bytes(48, 0xEE));
     ASSERT_EQ(stream.seek(48, IBStream::kIBSeekSet, nullptr), kResultOk);
     ASSERT_EQ(plugin.component->getState(&stream), kResultOk);
-    ASSERT_EQ(stream.bytes().size(), 68u);
+    ASSERT_EQ(stream.bytes().size(), 76u);
     EXPECT_EQ(Bytes(stream.bytes().begin(), stream.bytes().begin() + 48), Bytes(48, 0xEE));
     const Bytes state(stream.bytes().begin() + 48, stream.bytes().end());
     EXPECT_EQ(state, plugin.state());
 
-    Bytes longer(40, 0x22);
+    Bytes longer(48, 0x22);
     std::fill(longer.begin(), longer.begin() + 8, 0x11);
     std::copy(state.begin(), state.end(), longer.begin() + 8);
     Plugin other;
     MemoryStream source(longer);
     ASSERT_EQ(source.seek(8, IBStream::kIBSeekSet, nullptr), kResultOk);
     ASSERT_EQ(other.component->setState(&source), kResultOk);
-    EXPECT_EQ(source.position(), 28);
+    EXPECT_EQ(source.position(), 36);
     EXPECT_EQ(other.state(), state);
 }
 
@@ -134,11 +159,65 @@ TEST(State, ControllerStateIsTheSameStateAndComponentSyncChangesNothing) {
 
 TEST(State, DeliveredInPiecesIsReadWhole) {
     Plugin plugin;
-    const Bytes state = floats({0.3f, 0.4f, 0.5f, 0.6f, 0.7f});
+    const Bytes state = joined(floats({0.3f, 0.4f, 0.5f, 0.6f, 0.7f}), switches(true, true));
     MemoryStream stream(state, {.bytesPerRead = 3});
     ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
-    EXPECT_EQ(plugin.state(), state);
-    EXPECT_EQ(stream.readCalls(), 7);
+    EXPECT_EQ(plugin.state(), joined(chunkOf(state), switches(false, true)));
+    EXPECT_EQ(stream.readCalls(), 10);
+    EXPECT_EQ(plugin.controller->getParamNormalized(kBypass), 1.0);
+
+    // The chunk alone, in pieces: seven reads bring it, the eighth finds the stream's end.
+    Plugin old;
+    MemoryStream chunk(chunkOf(state), {.bytesPerRead = 3});
+    ASSERT_EQ(old.component->setState(&chunk), kResultOk);
+    EXPECT_EQ(old.state(), joined(chunkOf(state), switches(false, false)));
+    EXPECT_EQ(chunk.readCalls(), 8);
+}
+
+struct ShortState {
+    std::string name;
+    std::size_t size;
+    bool bypass;
+};
+
+void PrintTo(const ShortState& c, std::ostream* os) { *os << c.name; }
+
+class OlderState : public ::testing::TestWithParam<ShortState> {};
+
+// A state that ends after the chunk, or within or after Follow host, loads what it holds and
+// leaves the rest off; one that holds more than this state reads this state's bytes only.
+TEST_P(OlderState, LoadsWhatItHoldsAndLeavesTheRestOff) {
+    const Bytes whole = joined(floats({0.9f, 0.1f, 0.6f, 1.0f, 0.3f}), switches(true, true));
+    Bytes bytes = joined(whole, Bytes(8, 0x3F));
+    bytes.resize(GetParam().size);
+    Plugin plugin;
+    plugin.controller->setParamNormalized(kBypass, 1.0);
+    MemoryStream stream(bytes);
+    ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
+    EXPECT_EQ(plugin.state(), joined(chunkOf(whole), switches(false, GetParam().bypass)));
+    EXPECT_EQ(plugin.controller->getParamNormalized(kBypass), GetParam().bypass ? 1.0 : 0.0);
+    EXPECT_EQ(stream.position(), static_cast<int64>(std::min<std::size_t>(GetParam().size, 28)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Vst3, OlderState,
+                         ::testing::Values(ShortState{"ChunkAlone", 20, false},
+                                           ShortState{"ChunkAndPartOfFollowHost", 22, false},
+                                           ShortState{"ChunkAndFollowHost", 24, false},
+                                           ShortState{"ChunkFollowHostAndPartOfBypass", 27, false},
+                                           ShortState{"Whole", 28, true},
+                                           ShortState{"LaterVersion", 36, true}),
+                         tw3::test::CaseNames());
+
+TEST(State, BypassSurvivesARoundTrip) {
+    Plugin plugin;
+    plugin.controller->setParamNormalized(kBypass, 1.0);
+    const Bytes saved = plugin.state();
+    EXPECT_EQ(Bytes(saved.begin() + 24, saved.end()), floats({1.0f}));
+    Plugin other;
+    MemoryStream stream(saved);
+    ASSERT_EQ(other.controller->setState(&stream), kResultOk);
+    EXPECT_EQ(other.controller->getParamNormalized(kBypass), 1.0);
+    EXPECT_EQ(other.state(), saved);
 }
 
 struct HostileStream {
@@ -201,7 +280,7 @@ TEST(State, NotANumberIsKeptButNeverShown) {
     const Bytes state = floats({nan, 0.5f, 0.5f, 0.5f, 0.5f});
     MemoryStream stream(state);
     ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
-    EXPECT_EQ(plugin.state(), state);
+    EXPECT_EQ(chunkOf(plugin.state()), state);
     EXPECT_EQ(plugin.controller->getParamNormalized(0), static_cast<double>(0.2f));
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 
-// The audio side: bus arrangements, the processing set-up and the process call with its data.
+// The audio side: bus arrangements, the processing set-up and the process call with its data,
+// the host's transport among it.
 
 #include "audio_types.h"
 #include "parameter_changes.h"
+#include "process_context.h"
 
 namespace Steinberg::Vst {
 
-class IEventList;       // note events; this plug-in has no event bus
-struct ProcessContext;  // the host's transport; this plug-in keeps its own tempo
+class IEventList;  // note events; this plug-in has no event bus
 
 struct ProcessSetup {
     int32 processMode;

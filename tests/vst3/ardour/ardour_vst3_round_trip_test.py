@@ -27,6 +27,8 @@ from host_test import Failure, run_main  # noqa: E402
 WANTED = [120.0, 4.0, 4.0, 1.0, 0.0]
 # What the state holds: the normalised values, step k of N being k / N (120 bpm is step 80 of 200).
 SAVED = [80.0 / 200, 4.0 / 32, 4.0 / 16, 1.0, 0.0]
+# After them the switches: Follow host and Bypass, both off.
+SAVED_SWITCHES = [0.0, 0.0]
 # How Ardour should see the parameters: (lower, upper, toggled, integer steps, number of steps).
 DESCRIPTORS = [(40, 240, "false", "true", 201), (0, 32, "false", "true", 33),
                (0, 16, "false", "true", 17), (0, 1, "true", "false", 0),
@@ -35,7 +37,7 @@ DESCRIPTORS = [(40, 240, "false", "true", 201), (0, 32, "false", "true", 33),
 
 def check_saved_state(session_file, uid):
     """The session file holds Ardour's VST 3 state block: a header naming the class, then the
-    component's 20 bytes and the controller's (the same 20 bytes, one object)."""
+    component's 28 bytes and the controller's (the same bytes, one object)."""
     root = ElementTree.parse(session_file).getroot()
     states = [p.find("vst3/chunk") for p in root.iter("Processor") if p.get("type") == "vst3"]
     if len(states) != 1 or states[0] is None:
@@ -53,7 +55,7 @@ def check_saved_state(session_file, uid):
         name = block[at:at + 4].decode("ascii")
         offset, size = struct.unpack("<qq", block[at + 4:at + 20])
         entries[name] = block[offset:offset + size]
-    expected = struct.pack("<5f", *SAVED)
+    expected = struct.pack("<7f", *(SAVED + SAVED_SWITCHES))
     print("saved component state:", entries.get("Comp", b"").hex())
     print("saved controller state:", entries.get("Cont", b"").hex())
     if entries.get("Comp") != expected or entries.get("Cont") != expected:

@@ -186,6 +186,9 @@ public:
     Steinberg::Vst::ProcessData& data(int32 frames, Steinberg::Vst::IParameterChanges* changes);
     Sample* left() { return out[0].data(); }
     Sample* right() { return out[1].data(); }
+    // The input's channels, for a test that gives it a signal of its own.
+    Sample* inputLeft() { return in[0].data(); }
+    Sample* inputRight() { return in[1].data(); }
     Steinberg::Vst::AudioBusBuffers& outputBus() { return outputs; }
 
 private:
