@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -125,7 +127,8 @@ struct Played {
 };
 
 Played play(Follower& f, uint64_t total, const std::function<uint32_t()>& nextBlock,
-            const std::function<HostTime(double)>& timeAt, bool measure) {
+            const std::function<HostTime(double)>& timeAt, bool measure,
+            std::vector<double>* kept = nullptr) {
     Played played;
     std::vector<double> left(4096), right(4096);
     for (uint64_t done = 0; done < total;) {
@@ -143,6 +146,7 @@ Played play(Follower& f, uint64_t total, const std::function<uint32_t()>& nextBl
             std::memcpy(&bits, &left[i], sizeof bits);
             played.digest = (played.digest ^ bits) * 1099511628211u;
         }
+        if (kept != nullptr) kept->insert(kept->end(), left.begin(), left.begin() + n);
         done += n;
     }
     return played;
@@ -286,6 +290,369 @@ const LongRunCase kLongRuns[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Follow, FollowLongRun, ::testing::ValuesIn(kLongRuns), test::CaseNames{});
+
+// ---- Host meters against the Count
+// ---------------------------------------------------------------
+
+struct MeterCase {
+    const char* name;
+    double numerator;
+    double denominator;
+    ClockSettings settings;
+    Transport::BarStart barStart = Transport::BarStart::exact;
+};
+
+void PrintTo(const MeterCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.numerator << "/" << c.denominator << ", count index "
+        << c.settings.countIndex << ", tuple " << c.settings.tuple;
+}
+
+class FollowMeter : public ::testing::TestWithParam<MeterCase> {};
+
+// Eight host bars: every click on its grid pulse, pulse 1 on every bar line, the pattern wrapping
+// every Count pulses and starting again at each bar line.
+TEST_P(FollowMeter, PatternRestartsOnEveryHostBarLine) {
+    const MeterCase& c = GetParam();
+    const Transport t{
+        .numerator = c.numerator, .denominator = c.denominator, .barStart = c.barStart};
+    const auto total = static_cast<uint64_t>(exactFrame(t, 8.0 * t.barLength()));
+    Follower f(c.settings, t.rate);
+    const Played played = play(
+        f, total, fixedBlocks(512), [&](double frame) { return t.at(t.exactPosition(frame)); },
+        true);
+    expectOnGrid(played.onsets, gridOf(t, c.settings, 0.0, total), f, t, total);
+}
+
+constexpr ClockSettings kStraight{.countIndex = 4, .tuple = 4.0, .triplet = false, .flavor = 0.0};
+
+const MeterCase kMeters[] = {
+    {"FourFourCount3", 4.0, 4.0, {.countIndex = 3, .tuple = 4.0, .flavor = 0.5}},
+    {"SevenEightCount7Tuple8", 7.0, 8.0, {.countIndex = 7, .tuple = 8.0, .flavor = 0.5}},
+    {"SixEightCount6Tuple8", 6.0, 8.0, {.countIndex = 6, .tuple = 8.0, .flavor = 0.5}},
+    // 3.5 quarter notes a bar in quarter-note pulses: the fourth is cut short by the bar line.
+    {"SevenEightQuarterPulses", 7.0, 8.0, {.countIndex = 4, .tuple = 4.0, .flavor = 0.5}},
+    {"Count0EveryPulseAlike", 3.0, 4.0, {.countIndex = 0, .tuple = 4.0, .flavor = 0.5}},
+    // Ardour 7's VST 3 host: bar numbers from 1 times four quarter notes, a bar ahead and, in 3/4,
+    // no bar line at all. The bars then come from position 0.
+    {"ArdourVst3BarStartFourFour", 4.0, 4.0, kStraight, Transport::BarStart::oneBarAhead4q},
+    {"ArdourVst3BarStartThreeFour", 3.0, 4.0, kStraight, Transport::BarStart::oneBarAhead4q},
+    {"NoBarStartFiveFour", 5.0, 4.0, kStraight, Transport::BarStart::none},
+};
+
+INSTANTIATE_TEST_SUITE_P(Follow, FollowMeter, ::testing::ValuesIn(kMeters), test::CaseNames{});
+
+// ---- Start, stop, locate, loop, tempo change ---------------------------------------------------
+
+// Whether any frame of the double output is not exactly 0.0.
+uint32_t firstNonZero(const std::vector<double>& samples, uint32_t from = 0) {
+    for (auto i = static_cast<size_t>(from); i < samples.size(); ++i)
+        if (samples[i] != 0.0) return static_cast<uint32_t>(i);
+    return static_cast<uint32_t>(samples.size());
+}
+
+// A roll that starts part-way through a pulse stays silent until the next grid pulse; one that
+// starts on a bar line clicks at once. A fresh instance is exactly silent before its first click.
+TEST(Follow, StartSoundsFromTheNextGridPulseOn) {
+    const Transport t;
+    struct Start {
+        double position;
+        double nextPulse;
+    };
+    for (const Start s : {Start{2.5, 3.0}, Start{8.0, 8.0}, Start{-0.75, 0.0}, Start{3.999, 4.0}}) {
+        Follower f(kStraight, t.rate);
+        const long double due = exactFrame(t, s.nextPulse, s.position);
+        std::vector<double> out;
+        play(
+            f, static_cast<uint64_t>(due) + 10, fixedBlocks(256),
+            [&](double frame) { return t.at(t.exactPosition(frame, s.position)); }, false, &out);
+        const uint32_t first = firstNonZero(out);
+        EXPECT_GT(first, due - 1e-6L) << s.position;
+        EXPECT_LE(first, due + 1.0L + 1e-6L) << s.position;
+        EXPECT_EQ(f.state.pulse, static_cast<int32_t>(std::fmod(s.nextPulse, 4.0)) + 1)
+            << s.position;
+    }
+}
+
+// Stopping while a click sounds lets it run out exactly as it would have rolling; nothing new
+// sounds while stopped, however long; rolling again from where it stopped clicks on the grid.
+TEST(Follow, StopLetsTheClickRunOutAndStartsNothing) {
+    const Transport t;
+    const ClockSettings settings{.countIndex = 4, .tuple = 4.0, .flavor = 0.5};
+    const uint32_t block = 512;
+    // The stop comes 200 frames into the click of the pulse at quarter note 4, its gate open.
+    const auto stopAt = static_cast<uint64_t>(exactFrame(t, 4.0) + 200.0L) / block * block + block;
+    const double stopPosition = t.exactPosition(static_cast<double>(stopAt));
+
+    Follower rolling(settings, t.rate);
+    std::vector<double> rolled;
+    const auto rollOn = [&](double frame) { return t.at(t.exactPosition(frame)); };
+    play(rolling, stopAt + 48000, fixedBlocks(block), rollOn, false, &rolled);
+
+    Follower f(settings, t.rate);
+    std::vector<double> out;
+    play(f, stopAt, fixedBlocks(block), rollOn, false, &out);
+    ASSERT_EQ(out, std::vector<double>(rolled.begin(), rolled.begin() + static_cast<long>(stopAt)));
+    HostTime stopped = t.at(stopPosition);
+    stopped.playing = false;
+    double envelope = f.state.envelope;
+    const int32_t pulse = f.state.pulse;
+    std::vector<double> left(block), right(block);
+    const auto nextOnset = static_cast<uint64_t>(exactFrame(t, 5.0));
+    for (uint64_t done = stopAt; done < stopAt + 20 * 48000; done += block) {
+        f.render(stopped, left.data(), right.data(), block);
+        if (done + block <= nextOnset) {
+            // The sounding click, not cut: the frames the roll played.
+            ASSERT_TRUE(
+                std::equal(left.begin(), left.end(), rolled.begin() + static_cast<long>(done)))
+                << "frame " << done;
+        } else {
+            ASSERT_LT(f.state.envelope, envelope) << "frame " << done;
+        }
+        ASSERT_EQ(f.state.pulse, pulse);
+        envelope = f.state.envelope;
+    }
+    // Rolling again from the stop position: the next click on quarter note 5.
+    std::vector<double> resumed;
+    const Played played = play(
+        f, 48000, fixedBlocks(block),
+        [&](double frame) { return t.at(t.exactPosition(frame, stopPosition)); }, true, &resumed);
+    ASSERT_EQ(played.onsets.size(), 1u);
+    const long double due = exactFrame(t, 5.0, stopPosition) + plannedOnset(f, t.tempo, 2);
+    EXPECT_GT(played.onsets[0].frame, due - 1e-6L);
+    EXPECT_LE(played.onsets[0].frame, due + 1.0L + 1e-6L);
+    EXPECT_EQ(played.onsets[0].pulse, 2);
+}
+
+// A locate forward to the middle of a pulse and a loop back to a bar line, with the host's
+// positions rounded: the grid of the new position from the block of the jump on.
+TEST(Follow, LocateAndLoopRephaseInTheBlockOfTheJump) {
+    Transport t;
+    t.roundedTo = 1920.0;
+    const uint32_t block = 1024;
+    const double locateFrame = 40.0 * block;  // from here the host plays from quarter note 17.25
+    const double loopFrame = 80.0 * block;    // and from here again from quarter note 8
+    const auto positionAt = [&](double frame) {
+        if (frame >= loopFrame) return t.exactPosition(frame - loopFrame, 8.0);
+        if (frame >= locateFrame) return t.exactPosition(frame - locateFrame, 17.25);
+        return t.exactPosition(frame);
+    };
+    Follower f(kStraight, t.rate);
+    const Played played = play(
+        f, static_cast<uint64_t>(loopFrame) + 3 * block, fixedBlocks(block),
+        [&](double frame) { return t.at(positionAt(frame)); }, true);
+
+    struct Expected {
+        long double frame;
+        int32_t pulse;
+    };
+    std::vector<Expected> expected;
+    for (double q = 0.0; exactFrame(t, q) < locateFrame; q += 1.0)
+        expected.push_back({exactFrame(t, q), static_cast<int32_t>(std::fmod(q, 4.0)) + 1});
+    for (double q = 18.0; locateFrame + exactFrame(t, q, 17.25) < loopFrame; q += 1.0)
+        expected.push_back(
+            {locateFrame + exactFrame(t, q, 17.25), static_cast<int32_t>(std::fmod(q, 4.0)) + 1});
+    expected.push_back({loopFrame, 1});
+    ASSERT_EQ(played.onsets.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_GT(played.onsets[k].frame, expected[k].frame - 1e-6L) << k;
+        EXPECT_LE(played.onsets[k].frame, expected[k].frame + 1.0L + 1e-6L) << k;
+        EXPECT_EQ(played.onsets[k].pulse, expected[k].pulse) << k;
+    }
+    EXPECT_LT(played.onsets.back().frame, loopFrame + block);
+}
+
+// A tempo change at a block start with the host's positions rounded: the clock re-anchors on its
+// own exact position, so the clicks after the change stay on the new tempo's grid.
+TEST(Follow, TempoChangeKeepsTheGridWithRoundedPositions) {
+    Transport slow;
+    slow.roundedTo = 1920.0;
+    Transport fast = slow;
+    fast.tempo = 131.3;
+    const uint32_t block = 700;
+    const double changeFrame = 431.0 * block;
+    const double changePosition = slow.exactPosition(changeFrame);
+    const auto total = static_cast<uint64_t>(changeFrame) + 30 * 48000;
+    Follower f(kStraight, slow.rate);
+    const Played played = play(
+        f, total, fixedBlocks(block),
+        [&](double frame) {
+            if (frame < changeFrame) return slow.at(slow.exactPosition(frame));
+            return fast.at(fast.exactPosition(frame - changeFrame, changePosition));
+        },
+        true);
+    std::vector<long double> expected;
+    for (double q = 0.0;; q += 1.0) {
+        const long double frame = q < changePosition
+                                      ? exactFrame(slow, q)
+                                      : changeFrame + exactFrame(fast, q, changePosition);
+        if (frame >= static_cast<long double>(total) - 2.0L) break;
+        expected.push_back(frame);
+    }
+    ASSERT_EQ(played.onsets.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_GT(played.onsets[k].frame, expected[k] - 1e-6L) << k;
+        EXPECT_LE(played.onsets[k].frame, expected[k] + 1.0L + 1e-6L) << k;
+    }
+}
+
+// A host that gives its position but no usable tempo: the Tempo setting paces the pulses. One
+// whose tempo lies beyond any host's is held to the follow mode's range. The tone follows the
+// whole tempo nearest the host's, within the tone search's range.
+TEST(Follow, TempoFromTheHostTheSettingOrTheRange) {
+    struct TempoCase {
+        bool hasTempo;
+        double hostTempo;
+        double pulsedAt;  // the tempo the pulses follow
+        int32_t toneTempo;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const TempoCase cases[] = {
+        {true, 93.7, 93.7, 94},  {true, 93.4, 93.4, 93},      {false, 93.7, 100.0, 100},
+        {true, nan, 100.0, 100}, {true, 0.0, 100.0, 100},     {true, -120.0, 100.0, 100},
+        {true, inf, 100.0, 100}, {true, 5000.0, 1000.0, 240}, {true, 12.3, 12.3, 40},
+        {true, 0.25, 1.0, 40},
+    };
+    for (const TempoCase& c : cases) {
+        ClockSettings settings = kStraight;
+        settings.tempo = 100;
+        Follower f(settings, 48000.0);
+        HostTime first;
+        first.playing = true;
+        first.hasPosition = true;
+        first.hasTempo = c.hasTempo;
+        first.tempo = c.hostTempo;
+        // The position at the start only, then the clock runs on by itself.
+        const double pulseFrames = 48000.0 * 60.0 / c.pulsedAt;
+        const auto total = static_cast<uint64_t>(std::fmin(4.5 * pulseFrames, 3e6));
+        const Played played = play(
+            f, total, fixedBlocks(1024),
+            [&](double frame) { return frame == 0.0 ? first : HostTime{.playing = true}; }, true);
+        ASSERT_GE(played.onsets.size(), 2u) << c.hostTempo;
+        for (size_t k = 0; k < played.onsets.size(); ++k) {
+            const double due = static_cast<double>(k) * pulseFrames;
+            EXPECT_GT(played.onsets[k].frame, due - 1e-6) << c.hostTempo << " click " << k;
+            EXPECT_LE(played.onsets[k].frame, due + 1.0 + 1e-6) << c.hostTempo << " click " << k;
+        }
+        EXPECT_EQ(f.state.lastTempo, c.toneTempo) << c.hostTempo;
+    }
+}
+
+// Free-mode blocks before the follow mode: the pulse they left sounding plays no click off the
+// grid; the first click is the grid's.
+TEST(Follow, TakesOverFromFreeModeOnTheGrid) {
+    const Transport t;
+    const ClockSettings settings{
+        .tempo = 97, .countIndex = 6, .tuple = 8.0, .triplet = true, .flavor = 0.7};
+    Follower f(settings, t.rate);
+    std::vector<double> left(4096), right(4096);
+    for (int b = 0; b < 20; ++b) {
+        const BlockPlan plan = planBlock(f.state, settings, t.rate);
+        renderClockBlock(f.state, plan, left.data(), right.data(), 3000);
+    }
+    const double from = 2.25;  // a quarter into the pulse at 2.0 (tuple 8: pulses of half a beat)
+    const Played played = play(
+        f, 48000, fixedBlocks(512),
+        [&](double frame) { return t.at(t.exactPosition(frame, from)); }, true);
+    ASSERT_FALSE(played.onsets.empty());
+    const long double due = exactFrame(t, 2.5, from) + plannedOnset(f, t.tempo, 2);
+    EXPECT_GT(played.onsets[0].frame, due - 1e-6L);
+    EXPECT_LE(played.onsets[0].frame, due + 1.0L + 1e-6L);
+}
+
+// ---- What any host may send -------------------------------------------------------------------
+
+// Values no host should send, in every field, in blocks up to a million frames, in both output
+// precisions: no invalid, division-by-zero or overflow flag, and only finite samples.
+TEST(Follow, AnyHostTimeIsSafe) {
+    const double values[] = {
+        std::numeric_limits<double>::quiet_NaN(),
+        std::bit_cast<double>(uint64_t{0x7ff0000000000001u}),  // a signalling NaN
+        std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::max(),
+        -std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::denorm_min(),
+        0.0,
+        -1.0,
+        -1e12,
+        1e15,
+        3.0,
+    };
+    const ClockSettings settings{.tempo = 240, .countIndex = 32, .tuple = 16.0, .flavor = 1.0};
+    std::vector<float> fl(1u << 20), fr(1u << 20);
+    std::vector<double> dl(1u << 20), dr(1u << 20);
+    const auto finite = [](const auto& v, uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i)
+            if (!std::isfinite(v[i])) return false;
+        return true;
+    };
+    int field = 0;
+    for (; field < 6; ++field) {
+        for (const double value : values) {
+            ClockState state;
+            resetClockState(state);
+            FollowClock follow;
+            resetFollowClock(follow);
+            const Transport t{.rate = 1000.0, .tempo = 1000.0};
+            for (int b = 0; b < 6; ++b) {
+                HostTime time = t.at(t.exactPosition(100.0 * b));
+                switch (field) {
+                    case 0: time.position = value; break;
+                    case 1: time.tempo = value; break;
+                    case 2: time.barStart = value; break;
+                    case 3: time.meterNumerator = value; break;
+                    case 4: time.meterDenominator = value; break;
+                    case 5:
+                        time.position = value;
+                        time.tempo = value;
+                        time.barStart = value;
+                        time.meterNumerator = value;
+                        time.meterDenominator = value;
+                        break;
+                }
+                time.playing = b != 4;
+                const uint32_t n = b == 3 && field == 5 ? (1u << 20) : 100;
+                std::feclearexcept(FE_ALL_EXCEPT);
+                if (b % 2 == 0) {
+                    renderFollowBlock(state, follow, settings, t.rate, time, fl.data(), fr.data(),
+                                      n);
+                    const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+                    EXPECT_EQ(raised, 0) << "field " << field << " value " << value;
+                    EXPECT_TRUE(finite(fl, n) && finite(fr, n)) << "field " << field;
+                } else {
+                    renderFollowBlock(state, follow, settings, t.rate, time, dl.data(), dr.data(),
+                                      n);
+                    const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+                    EXPECT_EQ(raised, 0) << "field " << field << " value " << value;
+                    EXPECT_TRUE(finite(dl, n) && finite(dr, n)) << "field " << field;
+                }
+            }
+        }
+    }
+}
+
+// ---- Free mode -------------------------------------------------------------------------------
+
+// The plan at the settings' own tempo is free mode's plan, to the last bit, tables and cache too.
+TEST(Follow, PlanAtTheSettingsTempoIsFreeModesPlan) {
+    const ClockSettings cases[] = {
+        {.tempo = 120, .countIndex = 4, .tuple = 4.0, .triplet = false, .flavor = 0.5},
+        {.tempo = 80, .countIndex = 6, .tuple = 3.0, .triplet = true, .flavor = 0.5},
+        {.tempo = 40, .countIndex = 0, .tuple = 0.0, .triplet = true, .flavor = 1.0},
+        {.tempo = 240, .countIndex = 32, .tuple = 16.0, .triplet = false, .flavor = 0.0},
+    };
+    for (const ClockSettings& settings : cases) {
+        ClockState free;
+        std::memset(&free, 0, sizeof free);
+        resetClockState(free, [] { return 99; });
+        ClockState follow = free;
+        const BlockPlan a = planBlock(free, settings, 44100.0);
+        const BlockPlan b = planBlockAtTempo(follow, settings, 44100.0, settings.tempo);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << settings.tempo;
+        EXPECT_EQ(std::memcmp(&free, &follow, sizeof free), 0) << settings.tempo;
+    }
+}
 
 }  // namespace
 }  // namespace tw3
