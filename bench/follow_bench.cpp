@@ -17,6 +17,7 @@ namespace {
 constexpr uint32_t kFrames = 4096;  // frames per iteration
 constexpr double kRate = 48000.0;
 constexpr double kHostTempo = 93.7;
+constexpr double kQuartersPerFrame = kHostTempo / (60.0 * kRate);
 const tw3::ClockSettings kSettings{94, 4, 4.0, true, 0.5};
 
 // Free mode past its first silence.
@@ -59,9 +60,9 @@ void followRenderCall(benchmark::State& bench) {
     const auto hostTimeNow = [&] {
         if (kPositionEveryBlock || frame == 0.0) {
             time.hasPosition = true;
-            time.position = frame * kHostTempo / (60.0 * kRate);
+            time.position = frame * kQuartersPerFrame;
             time.hasBarStart = true;
-            time.barStart = std::floor(time.position / 4.0) * 4.0;
+            time.barStart = std::floor(time.position * 0.25) * 4.0;
         } else {
             time.hasPosition = false;
             time.hasBarStart = false;

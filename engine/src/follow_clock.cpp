@@ -62,7 +62,8 @@ void findNextPulse(FollowClock& follow) {
     const double m = follow.pulsesPerQuarter;
     const double origin = follow.barOrigin;
     const double after = follow.lastPulse + kSamePulse;
-    const double merge = std::fmax(0.5 * follow.quartersPerFrame, 2.0 * kSamePulse);
+    double merge = 0.5 * follow.quartersPerFrame;
+    if (merge < 2.0 * kSamePulse) merge = 2.0 * kSamePulse;
     double bar = std::floor((after - origin) / length);
     double found = origin + (bar + 4.0) * length;
     double index = 0.0;
@@ -125,6 +126,7 @@ void updateGrid(FollowClock& follow, const HostTime& time, bool hasPosition, dou
         follow.meterNumerator = time.meterNumerator;
         follow.meterDenominator = time.meterDenominator;
         follow.barLength = (time.meterNumerator * 4.0) / time.meterDenominator;
+        follow.barLineKnown = false;
         follow.nextKnown = false;
     }
     if (pulsesPerQuarter != follow.pulsesPerQuarter) {
@@ -142,6 +144,10 @@ void updateGrid(FollowClock& follow, const HostTime& time, bool hasPosition, dou
             line = barStart;
         }
     }
+    // The same bar line as the last block's (a host sends it for a whole bar) needs no check.
+    if (follow.barLineKnown && line == follow.lastBarLine) return;
+    follow.barLineKnown = true;
+    follow.lastBarLine = line;
     const double apart = line - follow.barOrigin;
     const double off = apart - std::floor(apart / length + 0.5) * length;
     if (!(std::fabs(off) <= kFollowPositionTolerance)) {
@@ -224,7 +230,11 @@ void followBlock(ClockState& state, FollowClock& follow, const ClockSettings& se
         dropPendingClick(state);
     }
 
-    const double m = std::fmin(std::fmax(settings.tuple * 0.25, 0.125), 4.0);
+    // The grid's pulses per quarter note as the block plan has them (a tuple that is not a number
+    // gives 0.125, as fmax does), held within the tuple's range.
+    double m = settings.tuple * 0.25;
+    if (!(m >= 0.125)) m = 0.125;
+    if (m > 4.0) m = 4.0;
     updateGrid(follow, time, hasPosition, hostPosition, m);
 
     const double start = follow.framesSinceAnchor;

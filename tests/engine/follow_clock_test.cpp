@@ -4,6 +4,7 @@
 #include <bit>
 #include <cfenv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -146,7 +147,8 @@ Played play(Follower& f, uint64_t total, const std::function<uint32_t()>& nextBl
             std::memcpy(&bits, &left[i], sizeof bits);
             played.digest = (played.digest ^ bits) * 1099511628211u;
         }
-        if (kept != nullptr) kept->insert(kept->end(), left.begin(), left.begin() + n);
+        if (kept != nullptr)
+            kept->insert(kept->end(), left.begin(), left.begin() + static_cast<std::ptrdiff_t>(n));
         done += n;
     }
     return played;
@@ -391,7 +393,8 @@ TEST(Follow, StopLetsTheClickRunOutAndStartsNothing) {
     Follower f(settings, t.rate);
     std::vector<double> out;
     play(f, stopAt, fixedBlocks(block), rollOn, false, &out);
-    ASSERT_EQ(out, std::vector<double>(rolled.begin(), rolled.begin() + static_cast<long>(stopAt)));
+    ASSERT_EQ(out, std::vector<double>(rolled.begin(),
+                                       rolled.begin() + static_cast<std::ptrdiff_t>(stopAt)));
     HostTime stopped = t.at(stopPosition);
     stopped.playing = false;
     double envelope = f.state.envelope;
@@ -402,8 +405,8 @@ TEST(Follow, StopLetsTheClickRunOutAndStartsNothing) {
         f.render(stopped, left.data(), right.data(), block);
         if (done + block <= nextOnset) {
             // The sounding click, not cut: the frames the roll played.
-            ASSERT_TRUE(
-                std::equal(left.begin(), left.end(), rolled.begin() + static_cast<long>(done)))
+            ASSERT_TRUE(std::equal(left.begin(), left.end(),
+                                   rolled.begin() + static_cast<std::ptrdiff_t>(done)))
                 << "frame " << done;
         } else {
             ASSERT_LT(f.state.envelope, envelope) << "frame " << done;

@@ -59,8 +59,10 @@ struct FollowClock {
     double quartersPerFrame = 0.0;
     double framesSinceAnchor = 0.0;  // frames played since the anchor, whole numbers
     double barOrigin = 0.0;          // a host bar line, quarter notes
-    double barLength = 4.0;          // quarter notes per host bar
-    double meterNumerator = 4.0;     // the host meter that barLength comes from
+    bool barLineKnown = false;       // lastBarLine holds the last bar line checked at barLength
+    double lastBarLine = 0.0;
+    double barLength = 4.0;       // quarter notes per host bar
+    double meterNumerator = 4.0;  // the host meter that barLength comes from
     double meterDenominator = 4.0;
     double pulsesPerQuarter = 0.0;  // the grid's m
     double lastPulse = 0.0;         // position of the last pulse that began
