@@ -10,12 +10,25 @@
 #include <MacTypes.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 namespace {
 
 template <typename Expected, typename Actual>
 constexpr bool kIs = std::is_same_v<Expected, Actual>;
+
+// An enumeration of its own (Apple's CF_ENUM with a name) on the fixed type `Underlying`: an
+// integer does not convert to it implicitly.
+template <typename Enumeration, typename Underlying>
+constexpr bool kIsEnumOn =
+    std::is_enum_v<Enumeration>&& kIs<Underlying, std::underlying_type_t<Enumeration>>;
+
+// Constants declared as members of unnamed enumerations (Apple's CF_ENUM without a name), so
+// that arithmetic across two groups is arithmetic between two enumerations.
+template <typename First, typename Second>
+constexpr bool kAreOtherEnumerations =
+    std::is_enum_v<First>&& std::is_enum_v<Second> && !kIs<First, Second>;
 
 // A constant: its value, and a type that converts to the one Apple gives it without change.
 template <typename Type, typename Constant>
@@ -27,7 +40,8 @@ constexpr bool Holds(Constant constant, long long value) {
 
 // ---- <MacTypes.h> -----------------------------------------------------------------------------
 static_assert(kIs<UInt8, std::uint8_t> && kIs<SInt16, std::int16_t> && kIs<UInt32, std::uint32_t>);
-static_assert(kIs<SInt32, std::int32_t> && kIs<UInt64, std::uint64_t> && kIs<SInt64, std::int64_t>);
+static_assert(kIs<SInt32, std::int32_t> && kIs<UInt64, unsigned long long> &&
+              kIs<SInt64, long long>);
 static_assert(kIs<Float32, float> && kIs<Float64, double> && kIs<Boolean, unsigned char>);
 static_assert(sizeof(OSStatus) == 4 && std::is_signed_v<OSStatus>);
 static_assert(sizeof(OSErr) == 2 && std::is_signed_v<OSErr>);
@@ -49,13 +63,21 @@ static_assert(kIs<UInt8, decltype(ComponentParameters::flags)> &&
 static_assert(offsetof(ComponentParameters, params) == (sizeof(long) == 8 ? 8 : 4));
 static_assert(sizeof(ComponentDescription) == 20);
 static_assert(kIs<ComponentInstance, ComponentInstanceRecord*>);
+// Deprecated with the whole Component Manager; the unit's entry still calls the first.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 static_assert(kIs<decltype(&SetComponentInstanceStorage), void (*)(ComponentInstance, Handle)>);
 static_assert(kIs<decltype(&GetComponentInstanceStorage), Handle (*)(ComponentInstance)>);
+#pragma GCC diagnostic pop
+static_assert(kAreOtherEnumerations<decltype(noErr), decltype(memFullErr)>);
 
 // ---- <CoreAudio/CoreAudioTypes.h> -------------------------------------------------------------
 static_assert(Holds<OSStatus>(kAudio_ParamError, -50) &&
               Holds<OSStatus>(kAudio_MemFullError, -108));
 static_assert(Holds<AudioFormatID>(kAudioFormatLinearPCM, 0x6C70636D));
+static_assert(kAreOtherEnumerations<decltype(kAudio_ParamError), decltype(noErr)>);
+static_assert(kAreOtherEnumerations<decltype(kAudioFormatFlagIsNonInterleaved),
+                                    decltype(kAudioFormatFlagsNativeFloatPacked)>);
 static_assert(Holds<AudioFormatFlags>(kAudioFormatFlagIsFloat, 1) &&
               Holds<AudioFormatFlags>(kAudioFormatFlagIsBigEndian, 2) &&
               Holds<AudioFormatFlags>(kAudioFormatFlagIsSignedInteger, 4) &&
@@ -77,6 +99,8 @@ static_assert(Holds<UInt32>(kAudioTimeStampSampleTimeValid, 1));
 // ---- <CoreFoundation/CoreFoundation.h> --------------------------------------------------------
 static_assert(kIs<CFIndex, long> && kIs<CFTypeID, unsigned long> && kIs<CFTypeRef, const void*>);
 static_assert(kIs<CFPropertyListRef, CFTypeRef> && kIs<CFStringEncoding, UInt32>);
+static_assert(kIsEnumOn<CFNumberType, CFIndex> &&
+              kIsEnumOn<decltype(kCFStringEncodingUTF8), CFStringEncoding>);
 static_assert(Holds<CFStringEncoding>(kCFStringEncodingUTF8, 0x08000100));
 static_assert(Holds<CFIndex>(kCFNumberSInt32Type, 3) && Holds<CFIndex>(kCFNumberFloat32Type, 5));
 static_assert(kIs<decltype(&CFRetain), CFTypeRef (*)(CFTypeRef)>);
@@ -169,8 +193,11 @@ static_assert(
                                        UInt32, UInt32, AudioBufferList*)>);
 static_assert(kIs<AudioUnitPropertyListenerProc, void (*)(void*, AudioUnit, AudioUnitPropertyID,
                                                           AudioUnitScope, AudioUnitElement)>);
+static_assert(kIsEnumOn<AUParameterEventType, UInt32> &&
+              kIs<AUParameterEventType, decltype(AudioUnitParameterEvent::eventType)>);
 static_assert(Holds<UInt32>(kParameterEvent_Immediate, 1) &&
               Holds<UInt32>(kParameterEvent_Ramped, 2));
+static_assert(kAreOtherEnumerations<decltype(kAudioUnitErr_InvalidProperty), decltype(noErr)>);
 static_assert(sizeof(AudioUnitParameterEvent) == 32 &&
               offsetof(AudioUnitParameterEvent, eventValues) == 16);
 static_assert(kIs<AudioUnitInitializeProc, OSStatus (*)(void*)> &&
@@ -222,11 +249,26 @@ static_assert(Holds<AudioUnitPropertyID>(kAudioUnitProperty_ClassInfo, 0) &&
               Holds<AudioUnitPropertyID>(kAudioUnitProperty_BypassEffect, 21) &&
               Holds<AudioUnitPropertyID>(kAudioUnitProperty_LastRenderError, 22) &&
               Holds<AudioUnitPropertyID>(kAudioUnitProperty_SetRenderCallback, 23) &&
+              Holds<AudioUnitPropertyID>(kAudioUnitProperty_HostCallbacks, 27) &&
               Holds<AudioUnitPropertyID>(kAudioUnitProperty_InPlaceProcessing, 29) &&
               Holds<AudioUnitPropertyID>(kAudioUnitProperty_PresentPreset, 36));
 static_assert(sizeof(AUChannelInfo) == 4 && sizeof(AURenderCallbackStruct) == 2 * sizeof(void*));
 static_assert(offsetof(AudioUnitConnection, sourceOutputNumber) == sizeof(void*));
 static_assert(offsetof(AUPreset, presetName) == sizeof(void*));
+// Five pointers; a host that knows only the first four passes the shorter size.
+static_assert(sizeof(HostCallbackInfo) == 5 * sizeof(void*) &&
+              offsetof(HostCallbackInfo, transportStateProc2) == 4 * sizeof(void*));
+static_assert(
+    kIs<decltype(HostCallbackInfo::beatAndTempoProc), OSStatus (*)(void*, Float64*, Float64*)>);
+static_assert(kIs<decltype(HostCallbackInfo::musicalTimeLocationProc),
+                  OSStatus (*)(void*, UInt32*, Float32*, UInt32*, Float64*)>);
+static_assert(kIs<decltype(HostCallbackInfo::transportStateProc),
+                  OSStatus (*)(void*, Boolean*, Boolean*, Float64*, Boolean*, Float64*, Float64*)>);
+static_assert(
+    kIs<decltype(HostCallbackInfo::transportStateProc2),
+        OSStatus (*)(void*, Boolean*, Boolean*, Boolean*, Float64*, Boolean*, Float64*, Float64*)>);
+static_assert(kIsEnumOn<AudioUnitParameterUnit, UInt32> &&
+              kIs<AudioUnitParameterUnit, decltype(AudioUnitParameterInfo::unit)>);
 static_assert(Holds<UInt32>(kAudioUnitParameterUnit_Generic, 0) &&
               Holds<UInt32>(kAudioUnitParameterUnit_Indexed, 1) &&
               Holds<UInt32>(kAudioUnitParameterUnit_CustomUnit, 26));

@@ -355,10 +355,11 @@ void getAnyProperty(FuzzedDataProvider& in, HostedUnit& unit) {
 void scheduleAnyEvents(FuzzedDataProvider& in, HostedUnit& unit, Expected& expected) {
     std::vector<AudioUnitParameterEvent> events(in.ConsumeIntegralInRange<std::size_t>(0, 6));
     for (AudioUnitParameterEvent& e : events) {
-        e.scope = in.ConsumeProbability<float>() < 0.8f ? kAudioUnitScope_Global : anyScope(in);
+        e.scope = in.ConsumeProbability<float>() < 0.8f ? AudioUnitScope{kAudioUnitScope_Global}
+                                                        : anyScope(in);
         e.element = in.ConsumeProbability<float>() < 0.8f ? 0 : anyElement(in);
         e.parameter = in.ConsumeIntegralInRange<AudioUnitParameterID>(0, 6);
-        e.eventType = in.ConsumeIntegralInRange<AUParameterEventType>(0, 3);
+        e.eventType = static_cast<AUParameterEventType>(in.ConsumeIntegralInRange<UInt32>(0, 3));
         if (e.eventType == kParameterEvent_Ramped) {
             e.eventValues.ramp = {in.ConsumeIntegral<SInt32>() % 5000,
                                   in.ConsumeIntegral<UInt32>() % 5000, anyFloat(in), anyFloat(in)};
@@ -497,7 +498,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const AudioUnitParameterID id =
                     in.ConsumeIntegralInRange<AudioUnitParameterID>(0, 6);
                 const AudioUnitScope scope =
-                    in.ConsumeBool() ? kAudioUnitScope_Global : anyScope(in);
+                    in.ConsumeBool() ? AudioUnitScope{kAudioUnitScope_Global} : anyScope(in);
                 const AudioUnitElement element = in.ConsumeBool() ? 0 : anyElement(in);
                 const Float32 value = anyFloat(in);
                 r = unit.SetParameter(id, scope, element, value, in.ConsumeIntegral<UInt32>());

@@ -585,7 +585,8 @@ OSStatus AUBase::AddPropertyListener(AudioUnitPropertyID inID, AudioUnitProperty
                                      void* inProcRefCon) {
     if (inProc == nullptr) return kAudio_ParamError;
     const std::lock_guard<std::mutex> lock(mRegistrationMutex);
-    return mPropertyListeners.Add({inID, inProc, inProcRefCon}) ? noErr : kAudio_MemFullError;
+    if (!mPropertyListeners.Add({inID, inProc, inProcRefCon})) return kAudio_MemFullError;
+    return noErr;
 }
 
 OSStatus AUBase::RemovePropertyListener(AudioUnitPropertyID inID,
@@ -602,7 +603,8 @@ OSStatus AUBase::RemovePropertyListener(AudioUnitPropertyID inID,
 OSStatus AUBase::SetRenderNotification(AURenderCallback inProc, void* inRefCon) {
     if (inProc == nullptr) return kAudio_ParamError;
     const std::lock_guard<std::mutex> lock(mRegistrationMutex);
-    return mRenderNotifications.Add({inProc, inRefCon}) ? noErr : kAudio_MemFullError;
+    if (!mRenderNotifications.Add({inProc, inRefCon})) return kAudio_MemFullError;
+    return noErr;
 }
 
 OSStatus AUBase::RemoveRenderNotification(AURenderCallback inProc, void* inRefCon) {

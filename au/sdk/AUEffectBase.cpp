@@ -48,7 +48,8 @@ OSStatus AUEffectBase::Initialize() {
     const AUChannelInfo* table = nullptr;
     const UInt32 entries = SupportedNumChannels(&table);
     if (entries == 0 || table == nullptr) {
-        return in == out ? noErr : kAudioUnitErr_FormatNotSupported;
+        if (in != out) return kAudioUnitErr_FormatNotSupported;
+        return noErr;
     }
     for (UInt32 i = 0; i < entries; ++i) {
         if (ChannelsFit(table[i], in, out)) return noErr;

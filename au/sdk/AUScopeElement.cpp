@@ -12,7 +12,9 @@ AudioStreamBasicDescription CanonicalStreamFormat(Float64 sampleRate, UInt32 cha
     AudioStreamBasicDescription format{};
     format.mSampleRate = sampleRate;
     format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
+    // Two groups of flags, two enumerations: joined as the plain flag word they both are.
+    format.mFormatFlags = AudioFormatFlags{kAudioFormatFlagsNativeFloatPacked} |
+                          AudioFormatFlags{kAudioFormatFlagIsNonInterleaved};
     format.mBytesPerPacket = kBytesPerSample;
     format.mFramesPerPacket = 1;
     format.mBytesPerFrame = kBytesPerSample;

@@ -23,7 +23,11 @@ ComponentResult ComponentBase::ComponentEntryDispatch(ComponentParameters* param
         case kComponentCloseSelect: {
             const ComponentInstance instance = This->mComponentInstance;
             Destroy(This);
+            // Apple deprecates the Component Manager; its close still clears the storage.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
             if (instance != nullptr) SetComponentInstanceStorage(instance, nullptr);
+#pragma GCC diagnostic pop
             return noErr;
         }
         case kComponentVersionSelect: return This->Version();

@@ -118,7 +118,12 @@ private:
             const auto instance = ComponentParameterAt<ComponentInstance>(params, 0, 1);
             if (instance == nullptr) return paramErr;
             Unit* unit = ComponentBase::Create<Unit>(instance);
+            // Apple deprecates the Component Manager; this entry answers the hosts that still
+            // open units through it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
             SetComponentInstanceStorage(instance, reinterpret_cast<Handle>(unit));
+#pragma GCC diagnostic pop
             return noErr;
         });
     }

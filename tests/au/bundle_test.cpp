@@ -1,8 +1,9 @@
 // The bundle as a Mac host would find it: layout, Info.plist registration, one exported entry.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
-#include <filesystem>
+#include <string>
 
 #include "au/registration.h"
 #include "au_host/host.h"
@@ -26,9 +27,9 @@ TEST(Bundle, InfoPlistRegistersTheEffectWithTheUnitsCodes) {
 }
 
 TEST(Bundle, BinaryLiesWhereTheInfoPlistSaysAndOpens) {
-    const std::filesystem::path binary =
-        std::filesystem::path(BundleDirectory()) / "Contents" / "MacOS" / Registration().executable;
-    EXPECT_TRUE(std::filesystem::is_regular_file(binary)) << binary;
+    const std::string binary = BundleDirectory() + "/Contents/MacOS/" + Registration().executable;
+    struct stat status {};
+    EXPECT_TRUE(stat(binary.c_str(), &status) == 0 && S_ISREG(status.st_mode)) << binary;
     EXPECT_EQ(Registration().executable, "Tockwhirl3");
     ASSERT_NE(BundleEntry(), nullptr);
     HostedUnit unit;

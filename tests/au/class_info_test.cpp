@@ -4,7 +4,7 @@
 
 #include <bit>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -117,10 +117,10 @@ TEST(ClassInfo, SavesIdentityNameAndTheParameterBlob) {
 }
 
 TEST(ClassInfo, PresetFileRestoresIntoANewInstanceWithIdenticalSound) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("tockwhirl3-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         ".aupreset");
+    const char* folder = std::getenv("TMPDIR");
+    const std::string file =
+        std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/tockwhirl3-" +
+        std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".aupreset";
     {
         HostedUnit unit;
         SetSettings(unit);
@@ -131,15 +131,15 @@ TEST(ClassInfo, PresetFileRestoresIntoANewInstanceWithIdenticalSound) {
             CFPropertyListCreateData(nullptr, state, kCFPropertyListXMLFormat_v1_0, 0, nullptr));
         ASSERT_NE(xml.object, nullptr);
         const auto bytes = static_cast<CFDataRef>(xml.object);
-        std::FILE* out = std::fopen(file.string().c_str(), "wb");
+        std::FILE* out = std::fopen(file.c_str(), "wb");
         ASSERT_NE(out, nullptr);
         std::fwrite(CFDataGetBytePtr(bytes), 1, static_cast<std::size_t>(CFDataGetLength(bytes)),
                     out);
         std::fclose(out);
     }
 
-    const std::string text = ReadFile(file.string());
-    std::filesystem::remove(file);
+    const std::string text = ReadFile(file);
+    std::remove(file.c_str());
     EXPECT_NE(text.find("<key>manufacturer</key>"), std::string::npos);
     EXPECT_NE(text.find("<string>Groove</string>"), std::string::npos);
     CFOwned data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()),

@@ -366,7 +366,7 @@ TEST(ScheduledChange, TheEventStoreIsFixedAndRefusesOverflowWhole) {
     EXPECT_EQ(unit.ScheduleParameters(events.data(), 64), noErr);
     EXPECT_EQ(unit.ScheduleParameters(events.data(), 1), kAudio_ParamError);
     AudioUnitParameterEvent bad = Immediate(4, 0, 0.1f);
-    bad.eventType = 7;
+    bad.eventType = static_cast<AUParameterEventType>(7);  // neither immediate nor ramped
     EXPECT_EQ(unit.ScheduleParameters(&bad, 1), kAudio_ParamError);
 }
 

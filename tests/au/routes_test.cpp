@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // Requests of the Audio Unit range that an effect serves, and some it does not.
 constexpr SInt16 kServed[] = {kAudioUnitInitializeSelect,
                               kAudioUnitUninitializeSelect,
@@ -36,7 +35,7 @@ constexpr SInt16 kNotServed[] = {kAudioUnitRange,
                                  kComponentTargetSelect};
 
 // A Mac host sends no Component Manager request blocks and hands out no interface to look into.
-#if !defined(__APPLE__)
+#if defined(TW3_AU_SUBSTITUTE_FRAMEWORKS)
 
 TEST(Routes, LookupHandsOutAMethodExactlyWhereCanDoSaysYes) {
     HostedUnit entry(Route::entry);

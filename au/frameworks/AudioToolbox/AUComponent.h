@@ -2,80 +2,93 @@
 
 // Linux substitute for <AudioToolbox/AUComponent.h>: the Audio Unit request set (selectors and
 // the plug-in method prototypes behind them), scopes, error codes, render flags, callbacks and
-// scheduled parameter events.
+// scheduled parameter events. The constants are members of unnamed enumerations with the types
+// Apple fixes for them; the scheduled event's type is an enumeration of its own.
 #include <AudioToolbox/AudioComponent.h>
 #include <CoreAudio/CoreAudioTypes.h>
 
-using AudioUnit = AudioComponentInstance;
-using AudioUnitPropertyID = UInt32;
-using AudioUnitScope = UInt32;
-using AudioUnitElement = UInt32;
-using AudioUnitParameterID = UInt32;
-using AudioUnitParameterValue = Float32;
-using AudioUnitRenderActionFlags = UInt32;
+typedef AudioComponentInstance AudioUnit;
+typedef UInt32 AudioUnitPropertyID;
+typedef UInt32 AudioUnitScope;
+typedef UInt32 AudioUnitElement;
+typedef UInt32 AudioUnitParameterID;
+typedef Float32 AudioUnitParameterValue;
+typedef UInt32 AudioUnitRenderActionFlags;
 
-inline constexpr OSType kAudioUnitType_Effect = 0x61756678;  // 'aufx'
+enum : UInt32 {
+    kAudioUnitType_Effect = 0x61756678  // 'aufx'
+};
 
-inline constexpr AudioUnitScope kAudioUnitScope_Global = 0;
-inline constexpr AudioUnitScope kAudioUnitScope_Input = 1;
-inline constexpr AudioUnitScope kAudioUnitScope_Output = 2;
-inline constexpr AudioUnitScope kAudioUnitScope_Group = 3;
-inline constexpr AudioUnitScope kAudioUnitScope_Part = 4;
+enum : AudioUnitScope {
+    kAudioUnitScope_Global = 0,
+    kAudioUnitScope_Input = 1,
+    kAudioUnitScope_Output = 2,
+    kAudioUnitScope_Group = 3,
+    kAudioUnitScope_Part = 4
+};
 
-inline constexpr SInt16 kAudioUnitRange = 0x0000;
-inline constexpr SInt16 kAudioUnitInitializeSelect = 0x0001;
-inline constexpr SInt16 kAudioUnitUninitializeSelect = 0x0002;
-inline constexpr SInt16 kAudioUnitGetPropertyInfoSelect = 0x0003;
-inline constexpr SInt16 kAudioUnitGetPropertySelect = 0x0004;
-inline constexpr SInt16 kAudioUnitSetPropertySelect = 0x0005;
-inline constexpr SInt16 kAudioUnitGetParameterSelect = 0x0006;
-inline constexpr SInt16 kAudioUnitSetParameterSelect = 0x0007;
-inline constexpr SInt16 kAudioUnitResetSelect = 0x0009;
-inline constexpr SInt16 kAudioUnitAddPropertyListenerSelect = 0x000A;
-inline constexpr SInt16 kAudioUnitRemovePropertyListenerSelect = 0x000B;
-inline constexpr SInt16 kAudioUnitRenderSelect = 0x000E;
-inline constexpr SInt16 kAudioUnitAddRenderNotifySelect = 0x000F;
-inline constexpr SInt16 kAudioUnitRemoveRenderNotifySelect = 0x0010;
-inline constexpr SInt16 kAudioUnitScheduleParametersSelect = 0x0011;
-inline constexpr SInt16 kAudioUnitRemovePropertyListenerWithUserDataSelect = 0x0012;
-inline constexpr SInt16 kAudioUnitComplexRenderSelect = 0x0013;
-inline constexpr SInt16 kAudioUnitProcessSelect = 0x0014;
-inline constexpr SInt16 kAudioUnitProcessMultipleSelect = 0x0015;
+enum {
+    kAudioUnitRange = 0x0000,
+    kAudioUnitInitializeSelect = 0x0001,
+    kAudioUnitUninitializeSelect = 0x0002,
+    kAudioUnitGetPropertyInfoSelect = 0x0003,
+    kAudioUnitGetPropertySelect = 0x0004,
+    kAudioUnitSetPropertySelect = 0x0005,
+    kAudioUnitGetParameterSelect = 0x0006,
+    kAudioUnitSetParameterSelect = 0x0007,
+    kAudioUnitResetSelect = 0x0009,
+    kAudioUnitAddPropertyListenerSelect = 0x000A,
+    kAudioUnitRemovePropertyListenerSelect = 0x000B,
+    kAudioUnitRenderSelect = 0x000E,
+    kAudioUnitAddRenderNotifySelect = 0x000F,
+    kAudioUnitRemoveRenderNotifySelect = 0x0010,
+    kAudioUnitScheduleParametersSelect = 0x0011,
+    kAudioUnitRemovePropertyListenerWithUserDataSelect = 0x0012,
+    kAudioUnitComplexRenderSelect = 0x0013,
+    kAudioUnitProcessSelect = 0x0014,
+    kAudioUnitProcessMultipleSelect = 0x0015
+};
 
-inline constexpr OSStatus kAudioUnitErr_InvalidProperty = -10879;
-inline constexpr OSStatus kAudioUnitErr_InvalidParameter = -10878;
-inline constexpr OSStatus kAudioUnitErr_InvalidElement = -10877;
-inline constexpr OSStatus kAudioUnitErr_NoConnection = -10876;
-inline constexpr OSStatus kAudioUnitErr_FailedInitialization = -10875;
-inline constexpr OSStatus kAudioUnitErr_TooManyFramesToProcess = -10874;
-inline constexpr OSStatus kAudioUnitErr_InvalidFile = -10871;
-inline constexpr OSStatus kAudioUnitErr_FormatNotSupported = -10868;
-inline constexpr OSStatus kAudioUnitErr_Uninitialized = -10867;
-inline constexpr OSStatus kAudioUnitErr_InvalidScope = -10866;
-inline constexpr OSStatus kAudioUnitErr_PropertyNotWritable = -10865;
-inline constexpr OSStatus kAudioUnitErr_CannotDoInCurrentContext = -10863;
-inline constexpr OSStatus kAudioUnitErr_InvalidPropertyValue = -10851;
-inline constexpr OSStatus kAudioUnitErr_PropertyNotInUse = -10850;
-inline constexpr OSStatus kAudioUnitErr_Initialized = -10849;
-inline constexpr OSStatus kAudioUnitErr_InvalidOfflineRender = -10848;
-inline constexpr OSStatus kAudioUnitErr_Unauthorized = -10847;
+enum : OSStatus {
+    kAudioUnitErr_InvalidProperty = -10879,
+    kAudioUnitErr_InvalidParameter = -10878,
+    kAudioUnitErr_InvalidElement = -10877,
+    kAudioUnitErr_NoConnection = -10876,
+    kAudioUnitErr_FailedInitialization = -10875,
+    kAudioUnitErr_TooManyFramesToProcess = -10874,
+    kAudioUnitErr_InvalidFile = -10871,
+    kAudioUnitErr_FormatNotSupported = -10868,
+    kAudioUnitErr_Uninitialized = -10867,
+    kAudioUnitErr_InvalidScope = -10866,
+    kAudioUnitErr_PropertyNotWritable = -10865,
+    kAudioUnitErr_CannotDoInCurrentContext = -10863,
+    kAudioUnitErr_InvalidPropertyValue = -10851,
+    kAudioUnitErr_PropertyNotInUse = -10850,
+    kAudioUnitErr_Initialized = -10849,
+    kAudioUnitErr_InvalidOfflineRender = -10848,
+    kAudioUnitErr_Unauthorized = -10847
+};
 
-inline constexpr AudioUnitRenderActionFlags kAudioUnitRenderAction_PreRender = 1u << 2;
-inline constexpr AudioUnitRenderActionFlags kAudioUnitRenderAction_PostRender = 1u << 3;
-inline constexpr AudioUnitRenderActionFlags kAudioUnitRenderAction_OutputIsSilence = 1u << 4;
-inline constexpr AudioUnitRenderActionFlags kAudioUnitRenderAction_PostRenderError = 1u << 8;
+enum : AudioUnitRenderActionFlags {
+    kAudioUnitRenderAction_PreRender = 1u << 2,
+    kAudioUnitRenderAction_PostRender = 1u << 3,
+    kAudioUnitRenderAction_OutputIsSilence = 1u << 4,
+    kAudioUnitRenderAction_PostRenderError = 1u << 8
+};
 
-using AURenderCallback = OSStatus (*)(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
-                                      const AudioTimeStamp* inTimeStamp, UInt32 inBusNumber,
-                                      UInt32 inNumberFrames, AudioBufferList* ioData);
+typedef OSStatus (*AURenderCallback)(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
+                                     const AudioTimeStamp* inTimeStamp, UInt32 inBusNumber,
+                                     UInt32 inNumberFrames, AudioBufferList* ioData);
 
-using AudioUnitPropertyListenerProc = void (*)(void* inRefCon, AudioUnit inUnit,
-                                               AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                               AudioUnitElement inElement);
+typedef void (*AudioUnitPropertyListenerProc)(void* inRefCon, AudioUnit inUnit,
+                                              AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                              AudioUnitElement inElement);
 
-using AUParameterEventType = UInt32;
-inline constexpr AUParameterEventType kParameterEvent_Immediate = 1;
-inline constexpr AUParameterEventType kParameterEvent_Ramped = 2;
+// An enumeration of its own, as on a Mac: an integer does not convert to it implicitly.
+enum AUParameterEventType : UInt32 {
+    kParameterEvent_Immediate = 1,
+    kParameterEvent_Ramped = 2
+};
 
 struct AudioUnitParameterEvent {
     AudioUnitScope scope;

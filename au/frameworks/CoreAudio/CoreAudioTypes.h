@@ -1,28 +1,40 @@
 #pragma once
 
 // Linux substitute for <CoreAudio/CoreAudioTypes.h>: stream formats, buffers, time stamps and
-// the base error codes as they cross the Audio Unit interfaces.
+// the base error codes as they cross the Audio Unit interfaces. The constants are members of
+// unnamed enumerations with the types Apple fixes for them, grouped as Apple groups them: a
+// bitwise operation between two groups (the format flags and the native-endian combinations) is
+// one between two enumerations, which C++20 deprecates, as on a Mac.
 #include <MacTypes.h>
 
-inline constexpr OSStatus kAudio_ParamError = -50;
-inline constexpr OSStatus kAudio_MemFullError = -108;
+enum : OSStatus {
+    kAudio_ParamError = -50,
+    kAudio_MemFullError = -108
+};
 
-using AudioFormatID = UInt32;
-using AudioFormatFlags = UInt32;
+typedef UInt32 AudioFormatID;
+typedef UInt32 AudioFormatFlags;
 
-inline constexpr AudioFormatID kAudioFormatLinearPCM = 0x6C70636D;  // 'lpcm'
+enum : AudioFormatID {
+    kAudioFormatLinearPCM = 0x6C70636D  // 'lpcm'
+};
 
-inline constexpr AudioFormatFlags kAudioFormatFlagIsFloat = 1u << 0;
-inline constexpr AudioFormatFlags kAudioFormatFlagIsBigEndian = 1u << 1;
-inline constexpr AudioFormatFlags kAudioFormatFlagIsSignedInteger = 1u << 2;
-inline constexpr AudioFormatFlags kAudioFormatFlagIsPacked = 1u << 3;
-inline constexpr AudioFormatFlags kAudioFormatFlagIsAlignedHigh = 1u << 4;
-inline constexpr AudioFormatFlags kAudioFormatFlagIsNonInterleaved = 1u << 5;
-inline constexpr AudioFormatFlags kAudioFormatFlagIsNonMixable = 1u << 6;
-inline constexpr AudioFormatFlags kAudioFormatFlagsAreAllClear = 0x80000000u;
-inline constexpr AudioFormatFlags kAudioFormatFlagsNativeEndian = 0;  // little-endian hosts
-inline constexpr AudioFormatFlags kAudioFormatFlagsNativeFloatPacked =
-    kAudioFormatFlagIsFloat | kAudioFormatFlagsNativeEndian | kAudioFormatFlagIsPacked;
+enum : AudioFormatFlags {
+    kAudioFormatFlagIsFloat = 1u << 0,
+    kAudioFormatFlagIsBigEndian = 1u << 1,
+    kAudioFormatFlagIsSignedInteger = 1u << 2,
+    kAudioFormatFlagIsPacked = 1u << 3,
+    kAudioFormatFlagIsAlignedHigh = 1u << 4,
+    kAudioFormatFlagIsNonInterleaved = 1u << 5,
+    kAudioFormatFlagIsNonMixable = 1u << 6,
+    kAudioFormatFlagsAreAllClear = 0x80000000u
+};
+
+enum : AudioFormatFlags {
+    kAudioFormatFlagsNativeEndian = 0,  // little-endian hosts
+    kAudioFormatFlagsNativeFloatPacked =
+        kAudioFormatFlagIsFloat | kAudioFormatFlagsNativeEndian | kAudioFormatFlagIsPacked
+};
 
 struct AudioStreamBasicDescription {
     Float64 mSampleRate;
@@ -48,8 +60,13 @@ struct AudioBufferList {
     AudioBuffer mBuffers[1];
 };
 
-using SMPTETimeType = UInt32;
-using SMPTETimeFlags = UInt32;
+enum SMPTETimeType : UInt32 {
+    kSMPTETimeType24 = 0,
+    kSMPTETimeType25 = 1,
+    kSMPTETimeType30Drop = 2,
+    kSMPTETimeType30 = 3
+};
+typedef UInt32 SMPTETimeFlags;
 
 struct SMPTETime {
     SInt16 mSubframes;
@@ -63,7 +80,7 @@ struct SMPTETime {
     SInt16 mFrames;
 };
 
-using AudioTimeStampFlags = UInt32;
+typedef UInt32 AudioTimeStampFlags;
 
 struct AudioTimeStamp {
     Float64 mSampleTime;
@@ -75,6 +92,9 @@ struct AudioTimeStamp {
     UInt32 mReserved;
 };
 
-inline constexpr AudioTimeStampFlags kAudioTimeStampSampleTimeValid = 1u << 0;
-inline constexpr AudioTimeStampFlags kAudioTimeStampHostTimeValid = 1u << 1;
-inline constexpr AudioTimeStampFlags kAudioTimeStampRateScalarValid = 1u << 2;
+enum : AudioTimeStampFlags {
+    kAudioTimeStampNothingValid = 0,
+    kAudioTimeStampSampleTimeValid = 1u << 0,
+    kAudioTimeStampHostTimeValid = 1u << 1,
+    kAudioTimeStampRateScalarValid = 1u << 2
+};

@@ -4,9 +4,14 @@
 // file-side only: nothing here runs on the audio path.
 #include <CoreFoundation/CoreFoundation.h>
 
-using CFPropertyListFormat = CFIndex;
-inline constexpr CFPropertyListFormat kCFPropertyListXMLFormat_v1_0 = 100;
-inline constexpr CFOptionFlags kCFPropertyListImmutable = 0;
+enum CFPropertyListFormat : CFIndex {
+    kCFPropertyListOpenStepFormat = 1,
+    kCFPropertyListXMLFormat_v1_0 = 100,
+    kCFPropertyListBinaryFormat_v1_0 = 200
+};
+enum : CFOptionFlags {
+    kCFPropertyListImmutable = 0
+};
 
 // The XML document for a tree of dictionaries, arrays, strings, numbers and data; null for
 // another format or an object of another type.

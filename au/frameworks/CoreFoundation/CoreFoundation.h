@@ -35,7 +35,9 @@ using CFBooleanRef = const __CFBoolean*;
 using CFErrorRef = __CFError*;
 
 inline constexpr CFAllocatorRef kCFAllocatorDefault = nullptr;
-inline constexpr CFStringEncoding kCFStringEncodingUTF8 = 0x08000100u;
+enum CFStringBuiltInEncodings : CFStringEncoding {
+    kCFStringEncodingUTF8 = 0x08000100u
+};
 
 enum CFNumberType : CFIndex {
     kCFNumberSInt32Type = 3,
@@ -62,11 +64,12 @@ enum : CFTypeID {
     kCFStandInBooleanTypeID = 21,
 };
 
-// Every object starts with this header. Constant strings are never counted or freed.
+// Every object starts with this header. Constant strings are never counted or freed. The count is
+// changed atomically, by the substitute's CFRetain and CFRelease only.
 struct __CFRuntimeBase {
     CFTypeID typeID;
     bool immortal;
-    mutable std::atomic<long> retainCount;
+    mutable long retainCount;
 
     constexpr __CFRuntimeBase(CFTypeID type, bool isImmortal)
         : typeID(type), immortal(isImmortal), retainCount(1) {}

@@ -2,13 +2,20 @@
 
 // Linux substitute for <CoreServices/CoreServices.h>, the part an Audio Unit uses: the Component
 // Manager's request block, standard selectors, results and instance storage, and the Mac error
-// codes the base classes return. On a Mac the system framework is used instead.
+// codes the base classes return. On a Mac the system framework is used instead. As there, the
+// error codes and selectors are members of unnamed enumerations, and the Component Manager's
+// functions are deprecated: a unit that still answers its entry says so where it calls them.
+#include <CoreFoundation/CoreFoundation.h>
 #include <MacTypes.h>
 
-inline constexpr OSErr paramErr = -50;     // a bad argument: null pointer, short block, bad list
-inline constexpr OSErr memFullErr = -108;  // out of memory
+enum {
+    paramErr = -50  // a bad argument: null pointer, short block, bad list
+};
+enum {
+    memFullErr = -108  // out of memory
+};
 
-using ComponentResult = SInt32;
+typedef SInt32 ComponentResult;
 
 struct ComponentDescription {
     OSType componentType;
@@ -30,25 +37,31 @@ struct ComponentParameters {
     long params[1];
 };
 
-inline constexpr SInt16 kComponentOpenSelect = -1;
-inline constexpr SInt16 kComponentCloseSelect = -2;
-inline constexpr SInt16 kComponentCanDoSelect = -3;
-inline constexpr SInt16 kComponentVersionSelect = -4;
-inline constexpr SInt16 kComponentRegisterSelect = -5;
-inline constexpr SInt16 kComponentTargetSelect = -6;
-inline constexpr SInt16 kComponentUnregisterSelect = -7;
+enum {
+    kComponentOpenSelect = -1,
+    kComponentCloseSelect = -2,
+    kComponentCanDoSelect = -3,
+    kComponentVersionSelect = -4,
+    kComponentRegisterSelect = -5,
+    kComponentTargetSelect = -6,
+    kComponentUnregisterSelect = -7
+};
 
-inline constexpr ComponentResult badComponentInstance = static_cast<ComponentResult>(0x80008001u);
-inline constexpr ComponentResult badComponentSelector = static_cast<ComponentResult>(0x80008002u);
+enum {
+    badComponentInstance = static_cast<int>(0x80008001u),
+    badComponentSelector = static_cast<int>(0x80008002u)
+};
 
 // Opaque to components; the substitute's host side defines them (SubstituteHost/).
 struct ComponentRecord;
 struct ComponentInstanceRecord;
-using Component = ComponentRecord*;
-using ComponentInstance = ComponentInstanceRecord*;
+typedef ComponentRecord* Component;
+typedef ComponentInstanceRecord* ComponentInstance;
 
-using ComponentRoutineProcPtr = ComponentResult (*)(ComponentParameters* cp,
-                                                    Handle componentStorage);
+typedef ComponentResult (*ComponentRoutineProcPtr)(ComponentParameters* cp,
+                                                   Handle componentStorage);
 
-void SetComponentInstanceStorage(ComponentInstance aComponentInstance, Handle theStorage);
-Handle GetComponentInstanceStorage(ComponentInstance aComponentInstance);
+[[deprecated("the Component Manager is deprecated")]] void SetComponentInstanceStorage(
+    ComponentInstance aComponentInstance, Handle theStorage);
+[[deprecated("the Component Manager is deprecated")]] Handle GetComponentInstanceStorage(
+    ComponentInstance aComponentInstance);

@@ -4,7 +4,12 @@
 // Mac the system keeps these; here the host that opens a unit fills them in (the test host, from
 // the bundle's Info.plist and binary), and the substitute's functions read them. A unit never
 // looks inside: it sees only the opaque handles of the framework headers.
+#if !defined(TW3_AU_SUBSTITUTE_FRAMEWORKS)
+#error "the records behind the handles belong to the substitute frameworks; a Mac has none"
+#endif
+
 #include <AudioToolbox/AudioComponent.h>
+#include <CoreServices/CoreServices.h>
 
 #include <cstring>
 

@@ -22,3 +22,10 @@ OSStatus AudioComponentGetDescription(AudioComponent inComponent,
     *outDesc = inComponent->description;
     return noErr;
 }
+
+AudioComponent AudioComponentRegister(const AudioComponentDescription* inDesc, CFStringRef, UInt32,
+                                      AudioComponentFactoryFunction inFactory) {
+    if (inDesc == nullptr || inFactory == nullptr) return nullptr;
+    // Registered for the life of the process, as a system registration is.
+    return new OpaqueAudioComponent{*inDesc, nullptr, inFactory};
+}

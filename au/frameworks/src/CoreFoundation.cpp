@@ -1,5 +1,6 @@
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -90,18 +91,21 @@ std::vector<std::pair<CFTypeRef, CFTypeRef>>::iterator findEntry(CFMutableDictio
     return it;
 }
 
+static_assert(std::atomic_ref<long>::required_alignment <= alignof(long));
+
 }  // namespace
 
 CFTypeRef CFRetain(CFTypeRef object) {
     if (object != nullptr && !header(object)->immortal) {
-        header(object)->retainCount.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_ref<long>(header(object)->retainCount).fetch_add(1, std::memory_order_relaxed);
     }
     return object;
 }
 
 void CFRelease(CFTypeRef object) {
     if (object == nullptr || header(object)->immortal) return;
-    if (header(object)->retainCount.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(object);
+    std::atomic_ref<long> count(header(object)->retainCount);
+    if (count.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(object);
 }
 
 CFTypeID CFGetTypeID(CFTypeRef object) { return object == nullptr ? 0 : header(object)->typeID; }

@@ -23,7 +23,7 @@ const char* nameOf(Route route) {
 }
 
 Route routeUnderTest() {
-#if defined(__APPLE__)
+#if !defined(TW3_AU_SUBSTITUTE_FRAMEWORKS)
     constexpr Route kUnset = Route::factory;  // the only route a Mac host has
 #else
     constexpr Route kUnset = Route::entry;
@@ -131,7 +131,7 @@ void* BundleLibrary() {
 
 // The component as the system would register it from the bundle, one per route.
 AudioComponent ComponentFor(Route route) {
-#if defined(__APPLE__)
+#if !defined(TW3_AU_SUBSTITUTE_FRAMEWORKS)
     if (route != Route::factory) {
         throw std::runtime_error("a Mac host opens this unit through its factory only");
     }
@@ -218,7 +218,7 @@ HostedUnit::~HostedUnit() {
 }
 
 ComponentResult HostedUnit::Call(SInt16 selector, std::initializer_list<long> args) {
-#if defined(__APPLE__)
+#if !defined(TW3_AU_SUBSTITUTE_FRAMEWORKS)
     (void)selector;
     (void)args;
     throw std::runtime_error("Component Manager requests are not sent on a Mac");
@@ -240,7 +240,7 @@ ComponentResult HostedUnit::Call(SInt16 selector, std::initializer_list<long> ar
 }
 
 AudioComponentMethod HostedUnit::Lookup(SInt16 selector) {
-#if defined(__APPLE__)
+#if !defined(TW3_AU_SUBSTITUTE_FRAMEWORKS)
     (void)selector;
     throw std::runtime_error("a Mac host does not hand out the instance's interface");
 #else
@@ -251,7 +251,7 @@ AudioComponentMethod HostedUnit::Lookup(SInt16 selector) {
 
 OSStatus HostedUnit::RemovePropertyListenerWithoutUserData(AudioUnitPropertyID id,
                                                            AudioUnitPropertyListenerProc proc) {
-#if defined(__APPLE__)
+#if !defined(TW3_AU_SUBSTITUTE_FRAMEWORKS)
     (void)id;
     (void)proc;
     throw std::runtime_error("the request without user data is not sent on a Mac");

@@ -5,6 +5,7 @@
 // two entries and driven only through the framework's Audio Unit calls. The AU suites, the
 // reliability tests and the fuzzer all link it.
 #include <AudioToolbox/AudioUnit.h>
+#include <CoreServices/CoreServices.h>  // the Component Manager's entry, requests and results
 
 #include <cstring>
 #include <initializer_list>
@@ -15,7 +16,9 @@
 #include "engine/clock_settings.h"
 #include "engine/natural_parameters.h"
 
-#if !defined(__APPLE__)
+// The substitute frameworks (Linux) let a host reach into the records behind the handles, to
+// send Component Manager requests to the entry; the system's frameworks (a Mac) do not.
+#if defined(TW3_AU_SUBSTITUTE_FRAMEWORKS)
 #include <SubstituteHost/ComponentRecords.h>
 #endif
 
@@ -53,7 +56,7 @@ void* BundleSymbol(const char* name);
 ComponentRoutineProcPtr BundleEntry();          // Tockwhirl3Entry
 AudioComponentFactoryFunction BundleFactory();  // the Info.plist's factoryFunction
 
-#if !defined(__APPLE__)
+#if defined(TW3_AU_SUBSTITUTE_FRAMEWORKS)
 // One argument slot of a Component Manager request, for the requests a test sends to the entry.
 template <typename T>
 long Slot(T value) {
