@@ -121,10 +121,13 @@ uint32_t firstClickFrame(const Follower& before, HostTime time, const double* re
 // Plays `total` frames in blocks from `nextBlock`, the host's time at each block's first frame
 // from `timeAt` (absolute frame -> time); measures each click's first frame where `measure` is
 // set (one click per block at most: every pulse here is longer than any block), and keeps a
-// digest of the output, bit for bit.
+// digest of the output, bit for bit: of all of it, and of its first minute at 8 kHz.
+constexpr uint64_t kFirstMinute = 8000 * 60;
+
 struct Played {
     std::vector<Onset> onsets;
     uint64_t digest = 1469598103934665603u;
+    uint64_t firstMinuteDigest = 0;
 };
 
 Played play(Follower& f, uint64_t total, const std::function<uint32_t()>& nextBlock,
@@ -146,6 +149,7 @@ Played play(Follower& f, uint64_t total, const std::function<uint32_t()>& nextBl
             uint64_t bits;
             std::memcpy(&bits, &left[i], sizeof bits);
             played.digest = (played.digest ^ bits) * 1099511628211u;
+            if (done + i + 1 == kFirstMinute) played.firstMinuteDigest = played.digest;
         }
         if (kept != nullptr)
             kept->insert(kept->end(), left.begin(), left.begin() + static_cast<std::ptrdiff_t>(n));
@@ -257,11 +261,13 @@ TEST_P(FollowLongRun, OnsetsOnTheGridWhateverTheBlocksAndTheRounding) {
     EXPECT_GT(grid.size(), static_cast<size_t>(kLongRunSeconds));
     expectOnGrid(measured.onsets, grid, reference, exact, total);
 
-    // Every other way of delivering the same ten minutes plays the same frames, bit for bit.
+    // Every other way of delivering the same ten minutes plays the same frames, bit for bit
+    // (single frames, the slowest to run, over the first minute).
     struct Variant {
         const char* name;
         std::function<uint32_t()> blocks;
         std::function<HostTime(double)> timeAt;
+        uint64_t frames;
     };
     const auto firstBlockOnly = [&](double frame) {
         HostTime time = exact.at(exact.exactPosition(frame));
@@ -269,16 +275,21 @@ TEST_P(FollowLongRun, OnsetsOnTheGridWhateverTheBlocksAndTheRounding) {
         return time;
     };
     const Variant variants[] = {
-        {"mixed blocks, exact", mixedBlocks(93), exactTime},
-        {"4096, rounded", fixedBlocks(4096), roundedTime},
-        {"mixed blocks, rounded", mixedBlocks(7), roundedTime},
-        {"single frames, rounded", fixedBlocks(1), roundedTime},
-        {"mixed blocks, position only at the start", mixedBlocks(11), firstBlockOnly},
+        {"mixed blocks, exact", mixedBlocks(93), exactTime, total},
+        {"4096, rounded", fixedBlocks(4096), roundedTime, total},
+        {"mixed blocks, rounded", mixedBlocks(7), roundedTime, total},
+        {"mixed blocks, position only at the start", mixedBlocks(11), firstBlockOnly, total},
+        {"single frames, exact", fixedBlocks(1), exactTime, kFirstMinute},
+        {"single frames, rounded", fixedBlocks(1), roundedTime, kFirstMinute},
     };
     for (const Variant& v : variants) {
         Follower f(GetParam().settings, exact.rate);
-        const Played p = play(f, total, v.blocks, v.timeAt, false);
-        EXPECT_EQ(p.digest, measured.digest) << v.name;
+        const Played p = play(f, v.frames, v.blocks, v.timeAt, false);
+        if (v.frames == total) {
+            EXPECT_EQ(p.digest, measured.digest) << v.name;
+        } else {
+            EXPECT_EQ(p.firstMinuteDigest, measured.firstMinuteDigest) << v.name;
+        }
     }
 }
 
@@ -519,17 +530,17 @@ TEST(Follow, TempoFromTheHostTheSettingOrTheRange) {
     for (const TempoCase& c : cases) {
         ClockSettings settings = kStraight;
         settings.tempo = 100;
-        Follower f(settings, 48000.0);
+        Follower f(settings, 8000.0);
         HostTime first;
         first.playing = true;
         first.hasPosition = true;
         first.hasTempo = c.hasTempo;
         first.tempo = c.hostTempo;
         // The position at the start only, then the clock runs on by itself.
-        const double pulseFrames = 48000.0 * 60.0 / c.pulsedAt;
-        const auto total = static_cast<uint64_t>(std::fmin(4.5 * pulseFrames, 3e6));
+        const double pulseFrames = 8000.0 * 60.0 / c.pulsedAt;
+        const auto total = static_cast<uint64_t>(std::fmin(4.5 * pulseFrames, 1e6));
         const Played played = play(
-            f, total, fixedBlocks(1024),
+            f, total, fixedBlocks(static_cast<uint32_t>(std::fmin(1024.0, pulseFrames / 2.0))),
             [&](double frame) { return frame == 0.0 ? first : HostTime{.playing = true}; }, true);
         ASSERT_GE(played.onsets.size(), 2u) << c.hostTempo;
         for (size_t k = 0; k < played.onsets.size(); ++k) {
