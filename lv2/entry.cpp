@@ -15,8 +15,8 @@ Tockwhirl3* instanceOf(LV2_Handle handle) { return static_cast<Tockwhirl3*>(hand
 
 // [main thread]
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
-                       const LV2_Feature* const*) noexcept {
-    return new (std::nothrow) Tockwhirl3(sampleRate);
+                       const LV2_Feature* const* features) noexcept {
+    return new (std::nothrow) Tockwhirl3(sampleRate, features);
 }
 
 // [audio thread]

@@ -21,10 +21,12 @@ enum class Port : uint32_t {
     outputRight = 3,
     firstControl = 4,  // then one per parameter: Tempo, Count, Tuple, Triplet, Flavor
     enabled = 9,       // 1 plays, 0 hands the input through (the host's bypass)
+    follow = 10,       // 1 follows the host's tempo, bars and transport
+    time = 11,         // the host's time:Position objects (an atom sequence)
 };
 
 inline constexpr uint32_t kAudioPortCount = 4;
-inline constexpr uint32_t kPortCount = 10;
+inline constexpr uint32_t kPortCount = 12;
 
 constexpr uint32_t indexOf(Port port) { return static_cast<uint32_t>(port); }
 
@@ -91,7 +93,23 @@ inline constexpr SwitchPortDeclaration kSwitchPorts[] = {
      "1 plays the click; 0 passes the input through unchanged, and the next 1 starts the count "
      "afresh",
      !declarationOf(SwitchId::bypass).initial, "http://lv2plug.in/ns/lv2core#enabled"},
+    {Port::follow, "follow", declarationOf(SwitchId::followHost).name,
+     "1 plays on the host's tempo, bar lines and transport wherever the host gives its position; "
+     "0 or no position from the host plays the Tempo control freely",
+     declarationOf(SwitchId::followHost).initial, ""},
 };
+
+// The atom input that receives the host's transport.
+struct AtomPortDeclaration {
+    Port port;
+    std::string_view symbol;
+    std::string_view name;
+    std::string_view comment;
+};
+
+inline constexpr AtomPortDeclaration kTimePort = {
+    Port::time, "time", "Host Time",
+    "The host's tempo, meter, bar, beat and play state, for Follow host"};
 
 // The default of a toggle added after the clock controls.
 constexpr bool initialOf(Port port) {
@@ -108,7 +126,9 @@ constexpr bool toggleIsOn(float value, bool initial) {
 }
 
 static_assert(controlPortOf(ParameterId::flavor) + 1 == indexOf(Port::enabled) &&
-                  indexOf(Port::enabled) + 1 == kPortCount,
+                  indexOf(Port::enabled) + 1 == indexOf(Port::follow) &&
+                  indexOf(Port::follow) + 1 == indexOf(Port::time) &&
+                  indexOf(Port::time) + 1 == kPortCount,
               "ports are numbered without gaps");
 
 }  // namespace tw3::lv2

@@ -3,16 +3,35 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/block_plan.h"
 #include "engine/clock_limits.h"
 #include "engine/natural_parameters.h"
 #include "engine/output_dither.h"
 
 namespace tw3::lv2 {
+namespace {
 
-Tockwhirl3::Tockwhirl3(double hostSampleRate) : sampleRate(usableSampleRate(hostSampleRate)) {
+// The events of a sequence in order, each with its frame and its atom, read within the
+// sequence's own size: an event that would reach past it ends the walk.
+template <typename Visit>
+void forEachEvent(const LV2_Atom_Sequence& sequence, Visit visit) {
+    const uint64_t size = sequence.atom.size;
+    const auto* body = reinterpret_cast<const unsigned char*>(&sequence.body);
+    for (uint64_t at = sizeof(LV2_Atom_Sequence_Body); at + sizeof(LV2_Atom_Event) <= size;) {
+        const auto* event = reinterpret_cast<const LV2_Atom_Event*>(body + at);
+        const uint64_t length = sizeof(LV2_Atom_Event) + event->body.size;
+        if (length > size - at) return;
+        visit(event->time.frames, event->body, length - sizeof(event->time));
+        at += (length + 7u) & ~uint64_t{7};
+    }
+}
+
+}  // namespace
+
+Tockwhirl3::Tockwhirl3(double hostSampleRate, const LV2_Feature* const* features)
+    : sampleRate(usableSampleRate(hostSampleRate)), transport(features) {
     resetClockState(clockState);
     startState = clockState;
+    resetFollowClock(follow);
 }
 
 void Tockwhirl3::connectPort(uint32_t port, void* data) {
@@ -26,6 +45,8 @@ void Tockwhirl3::connectPort(uint32_t port, void* data) {
         case Port::outputLeft: outputLeft = static_cast<float*>(data); break;
         case Port::outputRight: outputRight = static_cast<float*>(data); break;
         case Port::enabled: enabledControl = static_cast<const float*>(data); break;
+        case Port::follow: followControl = static_cast<const float*>(data); break;
+        case Port::time: timeInput = static_cast<const LV2_Atom_Sequence*>(data); break;
         default: break;  // past the last port: nothing to connect
     }
 }
@@ -33,22 +54,104 @@ void Tockwhirl3::connectPort(uint32_t port, void* data) {
 void Tockwhirl3::activate() {
     resetClockState(clockState);
     startState = clockState;
+    resetFollowClock(follow);
+    transport.reset();
     disabled = false;
+    positionDue = false;
 }
 
 void Tockwhirl3::run(uint32_t frames) {
     const bool enabled =
         enabledControl == nullptr || toggleIsOn(*enabledControl, initialOf(Port::enabled));
     if (!enabled) {
+        readTransportOnly(frames);
         passInputThrough(frames);
         disabled = true;
         return;
     }
     if (disabled) {
-        clockState = startState;  // the count starts afresh, as at the activation
+        // The count starts afresh, as at the activation, from where the host's transport is now.
+        clockState = startState;
+        resetFollowClock(follow);
+        positionDue = true;
         disabled = false;
     }
-    renderClock(frames);
+    const bool following =
+        followControl == nullptr || toggleIsOn(*followControl, initialOf(Port::follow));
+    if (following && !wasFollowing) positionDue = true;
+    wasFollowing = following;
+
+    // An unconnected control plays its default, as a host that never touched it would.
+    NaturalValues values = naturalDefaults();
+    for (const ParameterId id : kParameterIds) {
+        if (const float* control = controls[tw3::indexOf(id)]) values[tw3::indexOf(id)] = *control;
+    }
+    const ClockSettings settings = clockSettingsFromNatural(values);
+    // Free mode plans once a run, as it always has; the follow clock plans its own stretches.
+    BlockPlan plan{};
+    if (!following || !transport.heard()) plan = planBlock(clockState, settings, sampleRate);
+
+    uint32_t done = 0;
+    if (timeInput != nullptr && transport.isSequence(timeInput->atom)) {
+        const bool frameStamps = transport.framesAreTime(timeInput->body.unit);
+        forEachEvent(*timeInput, [&](int64_t when, const LV2_Atom& atom, uint64_t size) {
+            // Out of order or out of the block: at the nearest frame that is still to come.
+            uint32_t at = done;
+            if (frameStamps && when > static_cast<int64_t>(done))
+                at = when < static_cast<int64_t>(frames) ? static_cast<uint32_t>(when) : frames;
+            if (!transport.isPosition(atom, size)) return;
+            // The stretch before the event plays under what held before it.
+            renderStretch(done, at - done, settings, plan, following);
+            done = at;
+            transport.read(atom, size);
+            positionDue = true;
+        });
+    }
+    renderStretch(done, frames - done, settings, plan, following);
+}
+
+void Tockwhirl3::readTransportOnly(uint32_t frames) {
+    if (timeInput != nullptr && transport.isSequence(timeInput->atom)) {
+        forEachEvent(*timeInput, [&](int64_t, const LV2_Atom& atom, uint64_t size) {
+            if (!transport.isPosition(atom, size)) return;
+            transport.read(atom, size);
+            positionDue = true;
+        });
+    }
+    transport.advance(frames);
+}
+
+void Tockwhirl3::renderStretch(uint32_t offset, uint32_t frames, const ClockSettings& settings,
+                               const BlockPlan& plan, bool following) {
+    if (frames == 0) return;
+    float* const left = outputLeft != nullptr ? outputLeft + offset : nullptr;
+    float* const right = outputRight != nullptr ? outputRight + offset : nullptr;
+    const bool free = !following || !transport.heard();
+    HostTime time;
+    if (!free) {
+        time = transport.timeNow(positionDue, sampleRate);
+        positionDue = false;
+    }
+    const auto render = [&](float* l, float* r, uint32_t n) {
+        if (free) {
+            renderClockBlock<DoubleNoise>(clockState, plan, l, r, n);
+        } else {
+            renderFollowBlock<DoubleNoise>(clockState, follow, settings, sampleRate, time, l, r, n);
+            time.hasPosition = false;  // the position holds at the first frame only
+            time.hasBarStart = false;
+        }
+    };
+    if (left != nullptr && right != nullptr) {
+        render(left, right, frames);
+    } else {
+        for (uint32_t done = 0; done < frames;) {
+            const uint32_t piece = std::min(frames - done, kScratchFrames);
+            render(left != nullptr ? left + done : scratchLeft.data(),
+                   right != nullptr ? right + done : scratchRight.data(), piece);
+            done += piece;
+        }
+    }
+    transport.advance(frames);
 }
 
 void Tockwhirl3::passInputThrough(uint32_t frames) {
@@ -62,26 +165,6 @@ void Tockwhirl3::passInputThrough(uint32_t frames) {
     };
     pass(inputLeft, outputLeft);
     pass(inputRight, outputRight);
-}
-
-void Tockwhirl3::renderClock(uint32_t frames) {
-    // An unconnected control plays its default, as a host that never touched it would.
-    NaturalValues values = naturalDefaults();
-    for (const ParameterId id : kParameterIds) {
-        if (const float* control = controls[tw3::indexOf(id)]) values[tw3::indexOf(id)] = *control;
-    }
-    const BlockPlan plan = planBlock(clockState, clockSettingsFromNatural(values), sampleRate);
-    if (outputLeft != nullptr && outputRight != nullptr) {
-        renderClockBlock<DoubleNoise>(clockState, plan, outputLeft, outputRight, frames);
-        return;
-    }
-    for (uint32_t done = 0; done < frames;) {
-        const uint32_t piece = std::min(frames - done, kScratchFrames);
-        float* left = outputLeft != nullptr ? outputLeft + done : scratchLeft.data();
-        float* right = outputRight != nullptr ? outputRight + done : scratchRight.data();
-        renderClockBlock<DoubleNoise>(clockState, plan, left, right, piece);
-        done += piece;
-    }
 }
 
 }  // namespace tw3::lv2

@@ -19,12 +19,15 @@ using namespace tw3;
 using namespace tw3::lv2;
 
 constexpr const char* kPrefixes =
+    "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
+    "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 // The shortest text that reads back as the same double.
 std::string number(double value) {
@@ -134,10 +137,21 @@ void writeSwitchPort(std::ostream& out, const SwitchPortDeclaration& s) {
     out << " ;\n        lv2:portProperty lv2:toggled , lv2:connectionOptional\n    ]";
 }
 
+// Hosts send their transport to an atom input that supports time:Position (Ardour marks such a
+// port as its position port by exactly that).
+void writeTimePort(std::ostream& out, const AtomPortDeclaration& a) {
+    out << "    [\n        a lv2:InputPort , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;"
+        << "\n        atom:supports time:Position ;\n        lv2:index " << indexOf(a.port)
+        << " ;\n        lv2:symbol " << quoted(a.symbol) << " ;\n        lv2:name "
+        << quoted(a.name) << " ;\n        rdfs:comment " << quoted(a.comment)
+        << " ;\n        lv2:portProperty lv2:connectionOptional\n    ]";
+}
+
 bool writeDescription(std::ostream& out) {
     out << kPrefixes;
     writeProject(out);
     // A click is heard as it is made: hosts are not to render it ahead or cache it (isLive).
+    // Without urid:map the time port cannot be read, and the click plays free.
     out << "<" << kPluginUri << ">\n"
         << "    a lv2:Plugin , lv2:GeneratorPlugin ;\n"
         << "    doap:name " << quoted(kPluginName) << " ;\n"
@@ -147,7 +161,7 @@ bool writeDescription(std::ostream& out) {
         << "    lv2:project <" << kProjectUri << "> ;\n"
         << "    lv2:minorVersion " << kMinorVersion << " ;\n"
         << "    lv2:microVersion " << kMicroVersion << " ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable , lv2:isLive ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , lv2:isLive , urid:map ;\n"
         << "    lv2:port\n";
     for (const AudioPortDeclaration& a : kAudioPorts) {
         writeAudioPort(out, a);
@@ -157,12 +171,11 @@ bool writeDescription(std::ostream& out) {
         if (!writeControlPort(out, p)) return false;
         out << " ,\n";
     }
-    const char* separator = "";
     for (const SwitchPortDeclaration& s : kSwitchPorts) {
-        out << separator;
         writeSwitchPort(out, s);
-        separator = " ,\n";
+        out << " ,\n";
     }
+    writeTimePort(out, kTimePort);
     out << " .\n";
     return true;
 }

@@ -2,7 +2,10 @@
 // its features, and each port's type, symbol, name, range, default, properties, unit and, for
 // Count, its scale points, all as the parameter declaration has them.
 #include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/time/time.h>
+#include <lv2/urid/urid.h>
 
 #include <algorithm>
 #include <map>
@@ -57,20 +60,22 @@ TEST(Lv2Description, PluginIsAGeneratorNamedTockwhirl3WithItsPortsWithoutGaps) {
     const Node rdfType = uri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
     const Node generator = uri(LV2_CORE__GeneratorPlugin);
     EXPECT_TRUE(lilv_world_ask(world(), lilv_plugin_get_uri(plugin()), rdfType, generator));
-    EXPECT_EQ(lilv_plugin_get_num_ports(plugin()), 10u);
+    EXPECT_EQ(lilv_plugin_get_num_ports(plugin()), 12u);
     EXPECT_TRUE(lilv_plugin_verify(plugin()));
 }
 
-TEST(Lv2Description, RealTimeSafetyIsAnOptionalFeatureAndNothingIsRequired) {
+TEST(Lv2Description, EveryFeatureIsOptionalAndNothingIsRequired) {
     LilvNodes* required = lilv_plugin_get_required_features(plugin());
     EXPECT_EQ(lilv_nodes_size(required), 0u);
     lilv_nodes_free(required);
     LilvNodes* optional = lilv_plugin_get_optional_features(plugin());
     const Node hardRt = uri(LV2_CORE__hardRTCapable);
     const Node live = uri(LV2_CORE__isLive);
-    EXPECT_EQ(lilv_nodes_size(optional), 2u);
+    const Node map = uri(LV2_URID__map);  // without it the click cannot follow, but plays
+    EXPECT_EQ(lilv_nodes_size(optional), 3u);
     EXPECT_TRUE(lilv_nodes_contains(optional, hardRt));
     EXPECT_TRUE(lilv_nodes_contains(optional, live));
+    EXPECT_TRUE(lilv_nodes_contains(optional, map));
     lilv_nodes_free(optional);
 }
 
@@ -179,6 +184,46 @@ TEST(Lv2Description, EnabledComesLastAsAnOptionalToggleTheHostUsesAsItsBypass) {
     lilv_node_free(name);
 }
 
+TEST(Lv2Description, FollowHostIsAnOptionalToggleThatStartsOn) {
+    const uint32_t index = ports().follow;
+    EXPECT_EQ(index, 10u);
+    EXPECT_TRUE(portIs(index, LV2_CORE__ControlPort) && portIs(index, LV2_CORE__InputPort));
+    EXPECT_TRUE(portHasProperty(index, LV2_CORE__toggled));
+    EXPECT_TRUE(portHasProperty(index, LV2_CORE__connectionOptional));
+    LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+    lilv_port_get_range(plugin(), portAt(index), &def, &min, &max);
+    ASSERT_TRUE(def && min && max);
+    EXPECT_EQ(lilv_node_as_float(def), 1.0f);
+    EXPECT_EQ(lilv_node_as_float(min), 0.0f);
+    EXPECT_EQ(lilv_node_as_float(max), 1.0f);
+    lilv_node_free(def);
+    lilv_node_free(min);
+    lilv_node_free(max);
+    LilvNode* name = lilv_port_get_name(plugin(), portAt(index));
+    EXPECT_EQ(stringOf(name), "Follow host");
+    lilv_node_free(name);
+}
+
+// Hosts send their transport to an atom sequence input that supports time:Position; Ardour
+// picks its position port by exactly that.
+TEST(Lv2Description, TheLastPortTakesTheHostsTimePositions) {
+    const uint32_t index = ports().time;
+    EXPECT_EQ(index, 11u);
+    EXPECT_TRUE(portIs(index, LV2_ATOM__AtomPort) && portIs(index, LV2_CORE__InputPort));
+    EXPECT_TRUE(portHasProperty(index, LV2_CORE__connectionOptional));
+    const Node bufferType = uri(LV2_ATOM__bufferType);
+    const Node supports = uri(LV2_ATOM__supports);
+    LilvNodes* buffers = lilv_port_get_value(plugin(), portAt(index), bufferType);
+    ASSERT_EQ(lilv_nodes_size(buffers), 1u);
+    EXPECT_EQ(stringOf(lilv_nodes_get_first(buffers)), LV2_ATOM__Sequence);
+    lilv_nodes_free(buffers);
+    const Node position = uri(LV2_TIME__Position);
+    EXPECT_TRUE(lilv_port_supports_event(plugin(), portAt(index), position));
+    LilvNodes* supported = lilv_port_get_value(plugin(), portAt(index), supports);
+    EXPECT_EQ(lilv_nodes_size(supported), 1u);
+    lilv_nodes_free(supported);
+}
+
 // A new port is a new minor version; an even one, which hosts read as a release.
 TEST(Lv2Description, MinorVersionIsTheReleaseThatAddedTheLatestPorts) {
     const Node minor = uri(LV2_CORE__minorVersion);
@@ -187,7 +232,7 @@ TEST(Lv2Description, MinorVersionIsTheReleaseThatAddedTheLatestPorts) {
     LilvNodes* micros = lilv_plugin_get_value(plugin(), micro);
     ASSERT_EQ(lilv_nodes_size(minors), 1u);
     ASSERT_EQ(lilv_nodes_size(micros), 1u);
-    EXPECT_EQ(lilv_node_as_int(lilv_nodes_get_first(minors)), 4);
+    EXPECT_EQ(lilv_node_as_int(lilv_nodes_get_first(minors)), 6);
     EXPECT_EQ(lilv_node_as_int(lilv_nodes_get_first(micros)), 0);
     lilv_nodes_free(minors);
     lilv_nodes_free(micros);

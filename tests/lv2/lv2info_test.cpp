@@ -139,13 +139,14 @@ TEST_F(Lv2Info, ListsAGeneratorPluginThatCanRunInRealTime) {
               std::string::npos);
     EXPECT_EQ(featuresListed(listing->output, "Optional Features:"),
               (std::set<std::string>{"http://lv2plug.in/ns/lv2core#hardRTCapable",
-                                     "http://lv2plug.in/ns/lv2core#isLive"}));
+                                     "http://lv2plug.in/ns/lv2core#isLive",
+                                     "http://lv2plug.in/ns/ext/urid#map"}));
     EXPECT_EQ(listing->output.find("Required Features"), std::string::npos);
 }
 
 TEST_F(Lv2Info, ListsEachControlAsDeclared) {
     const std::map<std::string, ListedPort> ports = portsListed(listing->output);
-    EXPECT_EQ(ports.size(), 10u);
+    EXPECT_EQ(ports.size(), 12u);
     const std::string core = "http://lv2plug.in/ns/lv2core#";
     for (const ParameterDeclaration& d : kParameters) {
         const auto found = ports.find(symbolOf(d.id));

@@ -2,7 +2,8 @@
 """The LV2 plug-in in a real third-party host: Ardour 7, headless.
 
 Ardour finds the bundle on LV2_PATH and lists it as a generator; its Lua session tool puts the
-plug-in on a track, sets the five controls to values other than their defaults, exports a few
+plug-in on a track, sets the five clock controls to values other than their defaults and Follow
+host off, exports a few
 seconds, saves the session and loads it again. The test then checks where the clicks fall in the
 exported file, the port values Ardour saved by symbol, and the values it restored.
 
@@ -20,14 +21,14 @@ from ardour_session import ArdourHome, ClickGrid, parse_arguments  # noqa: E402
 from host_test import Failure, run_main  # noqa: E402
 from lv2_search_path import search_path_with_bundle  # noqa: E402
 
-SYMBOLS = ["tempo", "count", "tuple", "triplet", "flavor"]
-DEFAULTS = [120.0, 4.0, 4.0, 0.0, 0.5]
-# The toggles after the clock controls, saved as the session leaves them: enabled (playing).
-SWITCHES = {"enabled": 1.0}
+# The five clock controls, then the toggles added since: Enabled and Follow host.
+SYMBOLS = ["tempo", "count", "tuple", "triplet", "flavor", "enabled", "follow"]
+DEFAULTS = [120.0, 4.0, 4.0, 0.0, 0.5, 1.0, 1.0]
 
 # 90 bpm with Tuple 3 (a pulse lasts 4/3 of a beat); Count 8 (eight pulses, 4+4);
 # triplet feel on; Flavor 0 (no swing, every click at full level): no control at its default.
-WANTED = [90.0, 8.0, 3.0, 1.0, 0.0]
+# Enabled, and Follow host off: the free click, on its own grid whatever the session's tempo.
+WANTED = [90.0, 8.0, 3.0, 1.0, 0.0, 1.0, 0.0]
 
 # A pulse lasts 48000 * 60 / (90 * 3 / 4) = 42666.67 frames; pulses are whole frames, so 42667.
 # Odd pulses click on the frame after their start; the triplet feel puts
@@ -45,7 +46,7 @@ def check_saved_ports(session_file):
             for port in processor.iter("Port"):
                 saved[port.get("symbol")] = float(port.get("value"))
     print("saved ports:", saved)
-    if saved != dict(zip(SYMBOLS, WANTED), **SWITCHES):
+    if saved != dict(zip(SYMBOLS, WANTED)):
         raise Failure("the saved session holds %s" % saved)
 
 

@@ -3,9 +3,12 @@
 #include "test_support/built_plugin.h"
 
 #include <dlfcn.h>
+#include <lv2/time/time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace tw3::lv2host {
 namespace {
@@ -39,6 +42,8 @@ struct LoadedWorld {
         for (const ParameterId id : kParameterIds)
             ports.controls[indexOf(id)] = portIndex(symbolOf(id));
         ports.enabled = portIndex("enabled");
+        ports.follow = portIndex("follow");
+        ports.time = portIndex("time");
     }
     ~LoadedWorld() { lilv_world_free(world); }
 
@@ -88,9 +93,128 @@ const char* symbolOf(ParameterId id) {
     return "";
 }
 
-Instance::Instance(double sampleRate) {
+namespace {
+
+struct UridTable {
+    std::vector<std::string> uris;  // URID n is uris[n - 1]
+    LV2_URID_Map map{this, &UridTable::mapUri};
+
+    static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri) {
+        auto& table = *static_cast<UridTable*>(handle);
+        for (std::size_t i = 0; i < table.uris.size(); ++i)
+            if (table.uris[i] == uri) return static_cast<LV2_URID>(i + 1);
+        table.uris.emplace_back(uri);
+        return static_cast<LV2_URID>(table.uris.size());
+    }
+};
+
+UridTable& uridTable() {
+    static UridTable table;
+    return table;
+}
+
+}  // namespace
+
+LV2_URID_Map* uridMap() { return &uridTable().map; }
+LV2_URID uridOf(const char* uri) { return UridTable::mapUri(&uridTable(), uri); }
+
+TimeSequence::TimeSequence(std::size_t capacity) : buffer((capacity + 7) / 8) { clear(); }
+
+void TimeSequence::clear() {
+    LV2_Atom_Sequence* s = sequence();
+    s->atom.type = uridOf(LV2_ATOM__Sequence);
+    s->atom.size = sizeof(LV2_Atom_Sequence_Body);
+    s->body.unit = uridOf(LV2_ATOM__frameTime);
+    s->body.pad = 0;
+}
+
+unsigned char* TimeSequence::end() {
+    return reinterpret_cast<unsigned char*>(buffer.data()) + sizeof(LV2_Atom) +
+           sequence()->atom.size;
+}
+
+void TimeSequence::grow(uint32_t bytes) {
+    const uint32_t padded = (bytes + 7u) & ~7u;
+    if (sizeof(LV2_Atom) + sequence()->atom.size + padded > capacity())
+        fail("a time sequence outgrew its buffer");
+    std::fill(end(), end() + padded, static_cast<unsigned char>(0));
+    sequence()->atom.size += padded;
+}
+
+void TimeSequence::addRaw(int64_t frame, LV2_URID type, const void* body, uint32_t size) {
+    unsigned char* at = end();
+    grow(static_cast<uint32_t>(sizeof(LV2_Atom_Event)) + size);
+    LV2_Atom_Event event{};
+    event.time.frames = frame;
+    event.body.size = size;
+    event.body.type = type;
+    std::memcpy(at, &event, sizeof event);
+    if (size > 0) std::memcpy(at + sizeof event, body, size);
+}
+
+void TimeSequence::add(int64_t frame, const PositionEvent& p) {
+    std::vector<unsigned char> object(sizeof(LV2_Atom_Object_Body));
+    const LV2_Atom_Object_Body head{0, uridOf(LV2_TIME__Position)};
+    std::memcpy(object.data(), &head, sizeof head);
+    const auto property = [&](const char* key, const std::optional<double>& value,
+                              AtomNumber usual) {
+        if (!value) return;
+        unsigned char bytes[8] = {};
+        uint32_t size = 0;
+        LV2_URID type = 0;
+        switch (p.allAs.value_or(usual)) {
+            case AtomNumber::asInt: {
+                const auto v = static_cast<int32_t>(*value);
+                std::memcpy(bytes, &v, size = 4);
+                type = uridOf(LV2_ATOM__Int);
+                break;
+            }
+            case AtomNumber::asLong: {
+                const auto v = static_cast<int64_t>(*value);
+                std::memcpy(bytes, &v, size = 8);
+                type = uridOf(LV2_ATOM__Long);
+                break;
+            }
+            case AtomNumber::asFloat: {
+                const auto v = static_cast<float>(*value);
+                std::memcpy(bytes, &v, size = 4);
+                type = uridOf(LV2_ATOM__Float);
+                break;
+            }
+            case AtomNumber::asDouble: {
+                const double v = *value;
+                std::memcpy(bytes, &v, size = 8);
+                type = uridOf(LV2_ATOM__Double);
+                break;
+            }
+        }
+        LV2_Atom_Property_Body body{};
+        body.key = uridOf(key);
+        body.value.size = size;
+        body.value.type = type;
+        const std::size_t at = object.size();
+        object.resize(at + ((sizeof body + size + 7u) & ~std::size_t{7}), 0);
+        std::memcpy(object.data() + at, &body, sizeof body);
+        std::memcpy(object.data() + at + sizeof body, bytes, size);
+    };
+    property(LV2_TIME__frame, p.frame, AtomNumber::asLong);
+    property(LV2_TIME__speed, p.speed, AtomNumber::asFloat);
+    property(LV2_TIME__barBeat, p.barBeat, AtomNumber::asFloat);
+    property(LV2_TIME__bar, p.bar, AtomNumber::asLong);
+    property(LV2_TIME__beat, p.beat, AtomNumber::asDouble);
+    property(LV2_TIME__beatUnit, p.beatUnit, AtomNumber::asInt);
+    property(LV2_TIME__beatsPerBar, p.beatsPerBar, AtomNumber::asFloat);
+    property(LV2_TIME__beatsPerMinute, p.beatsPerMinute, AtomNumber::asFloat);
+    addRaw(frame, uridOf(p.blank ? LV2_ATOM__Blank : LV2_ATOM__Object), object.data(),
+           static_cast<uint32_t>(object.size()));
+}
+
+Instance::Instance(double sampleRate, HostFeatures features) {
+    static const LV2_Feature kMap = {LV2_URID__map, uridMap()};
+    static const LV2_Feature* const kMapOnly[] = {&kMap, nullptr};
     static const LV2_Feature* const kNoFeatures[] = {nullptr};
-    instance = lilv_plugin_instantiate(plugin(), sampleRate, kNoFeatures);
+    instance = lilv_plugin_instantiate(plugin(), sampleRate,
+                                       features == HostFeatures::uridMap ? kMapOnly : kNoFeatures);
     if (instance == nullptr) fail("the plug-in made no instance");
 }
 
@@ -119,15 +243,29 @@ Rig::Rig(double sampleRate, uint32_t maxFrames)
     for (const ParameterId id : kParameterIds)
         plugin_.connect(p.controls[indexOf(id)], &controls_[indexOf(id)]);
     plugin_.connect(p.enabled, &enabled_);
+    plugin_.connect(p.follow, &follow_);
+    plugin_.connect(p.time, time_.sequence());
 }
 
-void Rig::run(uint32_t frames) { plugin_.run(frames); }
+void Rig::run(uint32_t frames) {
+    plugin_.run(frames);
+    time_.clear();
+}
 
 void ReferenceClock::render(const ClockSettings& settings, uint32_t frames, StereoSamples& out) {
     left.resize(frames);
     right.resize(frames);
     const BlockPlan plan = planBlock(state, settings, rate);
     renderClockBlock<DoubleNoise>(state, plan, left.data(), right.data(), frames);
+    out.append(left.data(), right.data(), frames);
+}
+
+void ReferenceClock::renderFollowing(const ClockSettings& settings, const HostTime& time,
+                                     uint32_t frames, StereoSamples& out) {
+    left.resize(frames);
+    right.resize(frames);
+    renderFollowBlock<DoubleNoise>(state, follow, settings, rate, time, left.data(), right.data(),
+                                   frames);
     out.append(left.data(), right.data(), frames);
 }
 
