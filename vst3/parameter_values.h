@@ -15,8 +15,10 @@
 
 namespace tw3::vst3 {
 
-// The parameters in the order a host lists them, by ID: the five clock parameters and Bypass.
-inline constexpr std::array<uint32_t, 6> kListedIds = {0, 1, 2, 3, 4, hostIdOf(SwitchId::bypass)};
+// The parameters in the order a host lists them, by ID: the five clock parameters, Follow host
+// and Bypass.
+inline constexpr std::array<uint32_t, 7> kListedIds = {
+    0, 1, 2, 3, 4, hostIdOf(SwitchId::followHost), hostIdOf(SwitchId::bypass)};
 inline constexpr uint32_t kListedParameterCount = static_cast<uint32_t>(kListedIds.size());
 
 // The ID of the parameter listed at `index`, or none.

@@ -78,6 +78,29 @@ Sample** stereoChannelsOf(AudioBusBuffers* bus) {
     return channels;
 }
 
+// The host's transport as the follow mode reads it, each field where the host's flag says it is
+// filled. False for a host that tells nothing of its transport (no context, or one with no
+// musical time and no play state): that host gets the free click.
+bool hostTimeOf(const ProcessContext* context, HostTime& time) {
+    constexpr uint32 kTransport = ProcessContext::kPlaying |
+                                  ProcessContext::kProjectTimeMusicValid |
+                                  ProcessContext::kTempoValid | ProcessContext::kBarPositionValid |
+                                  ProcessContext::kTimeSigValid;
+    if (context == nullptr || (context->state & kTransport) == 0) return false;
+    const uint32 state = context->state;
+    time.playing = (state & ProcessContext::kPlaying) != 0;
+    time.hasPosition = (state & ProcessContext::kProjectTimeMusicValid) != 0;
+    time.position = context->projectTimeMusic;
+    time.hasTempo = (state & ProcessContext::kTempoValid) != 0;
+    time.tempo = context->tempo;
+    time.hasBarStart = (state & ProcessContext::kBarPositionValid) != 0;
+    time.barStart = context->barPositionMusic;
+    time.hasMeter = (state & ProcessContext::kTimeSigValid) != 0;
+    time.meterNumerator = static_cast<double>(context->timeSigNumerator);
+    time.meterDenominator = static_cast<double>(context->timeSigDenominator);
+    return true;
+}
+
 template <typename Sample>
 InputChannels<Sample> inputOf(AudioBusBuffers* bus) {
     InputChannels<Sample> input{{nullptr, nullptr}};
@@ -168,6 +191,7 @@ tresult PLUGIN_API Tockwhirl3::setActive(TBool state) {
     if (state != 0) {
         resetClockState(clock);
         activated = clock;
+        resetFollowClock(follow);
         bypassed = false;
     }
     return kResultOk;
@@ -191,6 +215,8 @@ tresult PLUGIN_API Tockwhirl3::setState(IBStream* state) {
     if (!loaded) return kResultFalse;
     for (uint32_t i = 0; i < kParameterCount; ++i)
         values[i].store(loaded->clock[i], std::memory_order_relaxed);
+    values[hostIdOf(SwitchId::followHost)].store(switchValue(loaded->followHost),
+                                                 std::memory_order_relaxed);
     values[hostIdOf(SwitchId::bypass)].store(switchValue(loaded->bypass),
                                              std::memory_order_relaxed);
     return kResultOk;
@@ -201,8 +227,9 @@ tresult PLUGIN_API Tockwhirl3::getState(IBStream* state) {
     SavedState current{};
     for (uint32_t i = 0; i < kParameterCount; ++i)
         current.clock[i] = values[i].load(std::memory_order_relaxed);
-    // No Follow host switch yet: its place in the state holds off.
-    current.followHost = false;
+    current.followHost =
+        switchIsOn(SwitchId::followHost,
+                   values[hostIdOf(SwitchId::followHost)].load(std::memory_order_relaxed));
     current.bypass = switchIsOn(SwitchId::bypass,
                                 values[hostIdOf(SwitchId::bypass)].load(std::memory_order_relaxed));
     unsigned char bytes[kSavedStateSize];
@@ -245,7 +272,7 @@ tresult PLUGIN_API Tockwhirl3::setProcessing(TBool) { return kResultOk; }
 
 template <typename Sample>
 void Tockwhirl3::renderSlice(Sample** channels, const InputChannels<Sample>& input, int32 start,
-                             int32 frames, const HostValues& slice) {
+                             int32 frames, const HostValues& slice, const HostTime* time) {
     if (switchIsOn(SwitchId::bypass, slice[hostIdOf(SwitchId::bypass)])) {
         // The input passes unchanged and the engine stands still.
         bypassed = true;
@@ -264,11 +291,24 @@ void Tockwhirl3::renderSlice(Sample** channels, const InputChannels<Sample>& inp
     if (bypassed) {
         // Out of bypass the count starts afresh, as after the activation.
         clock = activated;
+        resetFollowClock(follow);
         bypassed = false;
     }
     NormalisedValues clockValues{};
     std::copy_n(slice.begin(), kParameterCount, clockValues.begin());
     const ClockSettings settings = clockSettingsFromNormalised(clockValues);
+    if (time != nullptr &&
+        switchIsOn(SwitchId::followHost, slice[hostIdOf(SwitchId::followHost)])) {
+        if (frames <= 0) return;
+        HostTime stretch = *time;
+        if (start > 0) {
+            stretch.hasPosition = false;
+            stretch.hasBarStart = false;
+        }
+        renderFollowBlock(clock, follow, settings, usableSampleRate(sampleRate), stretch,
+                          channels[0] + start, channels[1] + start, static_cast<uint32_t>(frames));
+        return;
+    }
     // Planned for an empty slice too: it keeps the tone search and the pulse tables current.
     const BlockPlan plan = planBlock(clock, settings, usableSampleRate(sampleRate));
     if (frames <= 0) return;
@@ -319,6 +359,8 @@ void Tockwhirl3::processBlock(ProcessData& data, Sample** channels,
         applyDue(frames);
         return;
     }
+    HostTime time;
+    const HostTime* hostTime = hostTimeOf(data.processContext, time) ? &time : nullptr;
     // The block runs in slices that end where a queue's next point lies.
     int32 start = 0;
     do {
@@ -328,7 +370,7 @@ void Tockwhirl3::processBlock(ProcessData& data, Sample** channels,
             const QueueReader& reader = readers[static_cast<uint32_t>(std::countr_zero(lanes))];
             if (reader.pending()) end = std::min(end, reader.offset());
         }
-        renderSlice(channels, input, start, end - start, current);
+        renderSlice(channels, input, start, end - start, current, hostTime);
         start = end;
     } while (start < frames);
     applyDue(frames);

@@ -2,9 +2,10 @@
 
 // The click as a VST 3 host sees it: one object that is at once the component, its audio
 // processor and its edit controller. Stereo in (read only while bypassed) and stereo out, the
-// five normalised clock parameters and the bypass switch, the saved state of saved_state.h (the
-// VST 2 effect's 20-byte chunk, then the switches), and a process call that plays the engine,
-// splitting the block wherever the host's parameter queues change a value.
+// five normalised clock parameters and the two switches, Follow host and Bypass, the saved state
+// of saved_state.h (the VST 2 effect's 20-byte chunk, then the switches), and a process call
+// that plays the engine, free or on the host's transport, splitting the block wherever the
+// host's parameter queues change a value.
 
 #include <array>
 #include <atomic>
@@ -13,6 +14,8 @@
 #include "component.h"
 #include "edit_controller.h"
 #include "engine/clock_state.h"
+#include "engine/follow_clock.h"
+#include "engine/host_time.h"
 #include "engine/normalised_parameters.h"
 #include "engine/parameter_texts.h"
 
@@ -116,9 +119,11 @@ private:
     using HostValues = std::array<float, kHostParameterCount>;
 
     // Renders frames [start, start + frames) of the block at the given values.
+    // `time` is the host's transport at the block's first frame, null where it gives none; a
+    // slice that follows it and begins later runs on from the anchor the block's start gave.
     template <typename Sample>
     void renderSlice(Sample** channels, const InputChannels<Sample>& input, int32 start,
-                     int32 frames, const HostValues& values);
+                     int32 frames, const HostValues& values, const HostTime* time);
     template <typename Sample>
     void processBlock(Steinberg::Vst::ProcessData& data, Sample** channels,
                       const InputChannels<Sample>& input);
@@ -131,6 +136,7 @@ private:
     // The engine as the last activation left it, to start afresh from when bypass goes off: the
     // audio thread cannot draw new seeds (the C library's generator takes a lock).
     ClockState activated{};
+    FollowClock follow{};   // [audio thread], reset with the engine
     bool bypassed = false;  // the last slice passed the input on; [audio thread]
     double sampleRate = 44100.0;
 };

@@ -23,7 +23,7 @@ using tw3::vst3host::narrow;
 using tw3::vst3host::Plugin;
 using tw3::vst3host::widen;
 
-constexpr int32 kListed = 6;
+constexpr int32 kListed = 7;
 constexpr ParamID kNoSuchId = 7;
 
 std::string textOf(Plugin& plugin, ParamID id, double value) {
@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Description{"Tuple", 2, 2, "th note", 16, static_cast<double>(0.2f), "3"},
                       Description{"Triplet", 3, 3, "", 1, 0.0, "Off"},
                       Description{"Flavor", 4, 4, "", 0, 0.5, "0.5"},
-                      Description{"Bypass", 5, 6, "", 1, 0.0, "Off",
+                      Description{"Follow host", 5, 5, "", 1, 1.0, "On"},
+                      Description{"Bypass", 6, 6, "", 1, 0.0, "Off",
                                   ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass}),
     tw3::test::CaseNames());
 

@@ -62,7 +62,8 @@ Bytes switches(bool followHost, bool bypass) {
 }
 
 // A new instance's switches.
-constexpr bool kFollowInitial = false;
+constexpr bool kFollowInitial = true;
+constexpr ParamID kFollowHost = 5;
 constexpr ParamID kBypass = 6;
 
 Bytes chunkOf(const Bytes& state) { return Bytes(state.begin(), state.begin() + 20); }
@@ -162,7 +163,7 @@ TEST(State, DeliveredInPiecesIsReadWhole) {
     const Bytes state = joined(floats({0.3f, 0.4f, 0.5f, 0.6f, 0.7f}), switches(true, true));
     MemoryStream stream(state, {.bytesPerRead = 3});
     ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
-    EXPECT_EQ(plugin.state(), joined(chunkOf(state), switches(false, true)));
+    EXPECT_EQ(plugin.state(), state);
     EXPECT_EQ(stream.readCalls(), 10);
     EXPECT_EQ(plugin.controller->getParamNormalized(kBypass), 1.0);
 
@@ -177,6 +178,7 @@ TEST(State, DeliveredInPiecesIsReadWhole) {
 struct ShortState {
     std::string name;
     std::size_t size;
+    bool followHost;
     bool bypass;
 };
 
@@ -184,8 +186,9 @@ void PrintTo(const ShortState& c, std::ostream* os) { *os << c.name; }
 
 class OlderState : public ::testing::TestWithParam<ShortState> {};
 
-// A state that ends after the chunk, or within or after Follow host, loads what it holds and
-// leaves the rest off; one that holds more than this state reads this state's bytes only.
+// A state that ends after the chunk (every project saved before the switches: Follow host off,
+// the free click it played), or within or after Follow host, loads what it holds and leaves the
+// rest off; one that holds more than this state reads this state's bytes only.
 TEST_P(OlderState, LoadsWhatItHoldsAndLeavesTheRestOff) {
     const Bytes whole = joined(floats({0.9f, 0.1f, 0.6f, 1.0f, 0.3f}), switches(true, true));
     Bytes bytes = joined(whole, Bytes(8, 0x3F));
@@ -194,18 +197,22 @@ TEST_P(OlderState, LoadsWhatItHoldsAndLeavesTheRestOff) {
     plugin.controller->setParamNormalized(kBypass, 1.0);
     MemoryStream stream(bytes);
     ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
-    EXPECT_EQ(plugin.state(), joined(chunkOf(whole), switches(false, GetParam().bypass)));
+    EXPECT_EQ(plugin.state(),
+              joined(chunkOf(whole), switches(GetParam().followHost, GetParam().bypass)));
+    EXPECT_EQ(plugin.controller->getParamNormalized(kFollowHost),
+              GetParam().followHost ? 1.0 : 0.0);
     EXPECT_EQ(plugin.controller->getParamNormalized(kBypass), GetParam().bypass ? 1.0 : 0.0);
     EXPECT_EQ(stream.position(), static_cast<int64>(std::min<std::size_t>(GetParam().size, 28)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Vst3, OlderState,
-                         ::testing::Values(ShortState{"ChunkAlone", 20, false},
-                                           ShortState{"ChunkAndPartOfFollowHost", 22, false},
-                                           ShortState{"ChunkAndFollowHost", 24, false},
-                                           ShortState{"ChunkFollowHostAndPartOfBypass", 27, false},
-                                           ShortState{"Whole", 28, true},
-                                           ShortState{"LaterVersion", 36, true}),
+                         ::testing::Values(ShortState{"ChunkAlone", 20, false, false},
+                                           ShortState{"ChunkAndPartOfFollowHost", 22, false, false},
+                                           ShortState{"ChunkAndFollowHost", 24, true, false},
+                                           ShortState{"ChunkFollowHostAndPartOfBypass", 27, true,
+                                                      false},
+                                           ShortState{"Whole", 28, true, true},
+                                           ShortState{"LaterVersion", 36, true, true}),
                          tw3::test::CaseNames());
 
 TEST(State, BypassSurvivesARoundTrip) {

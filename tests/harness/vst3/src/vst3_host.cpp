@@ -1,6 +1,7 @@
 #include "vst3_harness/vst3_host.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -263,7 +264,8 @@ StereoBlock<Sample>::StereoBlock(int32 maxFrames) {
 }
 
 template <typename Sample>
-ProcessData& StereoBlock<Sample>::data(int32 frames, IParameterChanges* changes) {
+ProcessData& StereoBlock<Sample>::data(int32 frames, IParameterChanges* changes,
+                                       ProcessContext* context) {
     outputChanges.clear();
     outputs.silenceFlags = 0;
     processData = ProcessData{};
@@ -276,6 +278,7 @@ ProcessData& StereoBlock<Sample>::data(int32 frames, IParameterChanges* changes)
     processData.outputs = &outputs;
     processData.inputParameterChanges = changes;
     processData.outputParameterChanges = &outputChanges;
+    processData.processContext = context;
     return processData;
 }
 
@@ -333,12 +336,13 @@ void Plugin::stop() {
 }
 
 template <typename Sample>
-tresult Plugin::process(StereoBlock<Sample>& block, int32 frames, IParameterChanges* changes) {
-    return processor->process(block.data(frames, changes));
+tresult Plugin::process(StereoBlock<Sample>& block, int32 frames, IParameterChanges* changes,
+                        ProcessContext* context) {
+    return processor->process(block.data(frames, changes, context));
 }
 
-template tresult Plugin::process(StereoBlock<float>&, int32, IParameterChanges*);
-template tresult Plugin::process(StereoBlock<double>&, int32, IParameterChanges*);
+template tresult Plugin::process(StereoBlock<float>&, int32, IParameterChanges*, ProcessContext*);
+template tresult Plugin::process(StereoBlock<double>&, int32, IParameterChanges*, ProcessContext*);
 
 std::vector<unsigned char> Plugin::state() const {
     MemoryStream stream;
@@ -351,7 +355,10 @@ ReferenceClock::ReferenceClock(double sampleRate)
     resetClockState(state);
 }
 
-void ReferenceClock::reset() { resetClockState(state); }
+void ReferenceClock::reset() {
+    resetClockState(state);
+    resetFollowClock(follow);
+}
 
 void ReferenceClock::take(const Change& change) {
     const std::optional<ParameterId> id = parameterAt(change.id);
@@ -386,6 +393,93 @@ void ReferenceClock::render(Sample* left, Sample* right, int32 frames,
 
 template void ReferenceClock::render(float*, float*, int32, const std::vector<Change>&);
 template void ReferenceClock::render(double*, double*, int32, const std::vector<Change>&);
+
+template <typename Sample>
+void ReferenceClock::renderFollowing(Sample* left, Sample* right, int32 frames,
+                                     const HostTime& time) {
+    if (frames <= 0) return;
+    renderFollowBlock(state, follow, clockSettingsFromNormalised(current), usableSampleRate(rate),
+                      time, left, right, static_cast<uint32_t>(frames));
+}
+
+template void ReferenceClock::renderFollowing(float*, float*, int32, const HostTime&);
+template void ReferenceClock::renderFollowing(double*, double*, int32, const HostTime&);
+
+ScriptedTransport::ScriptedTransport(const Script& script) : settings(script) {}
+
+void ScriptedTransport::locate(double quarterNotes) {
+    origin = quarterNotes;
+    stretchFrames = 0;
+    timeline = static_cast<int64>(
+        std::llround(quarterNotes * 60.0 * settings.sampleRate / settings.tempo));
+}
+
+void ScriptedTransport::setTempo(double tempo) {
+    origin = position();
+    stretchFrames = 0;
+    settings.tempo = tempo;
+}
+
+double ScriptedTransport::position() const {
+    return origin +
+           static_cast<double>(stretchFrames) * settings.tempo / (60.0 * settings.sampleRate);
+}
+
+double ScriptedTransport::barLength() const {
+    return settings.numerator * 4.0 / settings.denominator;
+}
+
+ProcessContext* ScriptedTransport::next(int32 frames) {
+    const double exact = position();
+    double sent = exact;
+    if (settings.ticksPerBeat > 0.0) {
+        const double ticksPerQuarter = settings.ticksPerBeat * settings.denominator / 4.0;
+        sent = std::floor(exact * ticksPerQuarter) / ticksPerQuarter;
+    }
+    context = ProcessContext{};
+    context.state = ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid |
+                    ProcessContext::kTimeSigValid | ProcessContext::kContTimeValid |
+                    ProcessContext::kSystemTimeValid;
+    if (playing) context.state |= ProcessContext::kPlaying;
+    context.sampleRate = settings.sampleRate;
+    context.projectTimeSamples = timeline;
+    context.projectTimeMusic = sent;
+    context.tempo = settings.tempo;
+    context.timeSigNumerator = settings.numerator;
+    context.timeSigDenominator = settings.denominator;
+    const double bars = std::floor(exact / barLength());
+    switch (settings.barPosition) {
+        case BarPosition::exact:
+            context.state |= ProcessContext::kBarPositionValid;
+            context.barPositionMusic = bars * barLength();
+            break;
+        case BarPosition::none: break;
+        case BarPosition::barNumberTimesFour:
+            context.state |= ProcessContext::kBarPositionValid;
+            context.barPositionMusic = (bars + 1.0) * 4.0;
+            break;
+    }
+    if (playing) {
+        stretchFrames += frames;
+        timeline += frames;
+    }
+    return &context;
+}
+
+HostTime hostTimeOf(const ProcessContext& context) {
+    HostTime time;
+    time.playing = (context.state & ProcessContext::kPlaying) != 0;
+    time.hasPosition = (context.state & ProcessContext::kProjectTimeMusicValid) != 0;
+    time.position = context.projectTimeMusic;
+    time.hasTempo = (context.state & ProcessContext::kTempoValid) != 0;
+    time.tempo = context.tempo;
+    time.hasBarStart = (context.state & ProcessContext::kBarPositionValid) != 0;
+    time.barStart = context.barPositionMusic;
+    time.hasMeter = (context.state & ProcessContext::kTimeSigValid) != 0;
+    time.meterNumerator = context.timeSigNumerator;
+    time.meterDenominator = context.timeSigDenominator;
+    return time;
+}
 
 std::string narrow(const char16* text) {
     std::string result;

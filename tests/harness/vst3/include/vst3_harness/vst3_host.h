@@ -16,6 +16,8 @@
 #include "component.h"
 #include "edit_controller.h"
 #include "engine/clock_state.h"
+#include "engine/follow_clock.h"
+#include "engine/host_time.h"
 #include "engine/normalised_parameters.h"
 #include "host_application.h"
 #include "test_support/shared_library.h"
@@ -182,8 +184,10 @@ public:
     StereoBlock(const StereoBlock&) = delete;
     StereoBlock& operator=(const StereoBlock&) = delete;
 
-    // The data for a call of `frames` frames with these input changes (null for none).
-    Steinberg::Vst::ProcessData& data(int32 frames, Steinberg::Vst::IParameterChanges* changes);
+    // The data for a call of `frames` frames with these input changes (null for none) and this
+    // transport (null for none).
+    Steinberg::Vst::ProcessData& data(int32 frames, Steinberg::Vst::IParameterChanges* changes,
+                                      Steinberg::Vst::ProcessContext* context = nullptr);
     Sample* left() { return out[0].data(); }
     Sample* right() { return out[1].data(); }
     // The input's channels, for a test that gives it a signal of its own.
@@ -219,7 +223,8 @@ public:
 
     template <typename Sample>
     tresult process(StereoBlock<Sample>& block, int32 frames,
-                    Steinberg::Vst::IParameterChanges* changes = nullptr);
+                    Steinberg::Vst::IParameterChanges* changes = nullptr,
+                    Steinberg::Vst::ProcessContext* context = nullptr);
 
     // The state as getState writes it, from the start of an empty stream.
     std::vector<unsigned char> state() const;
@@ -251,15 +256,71 @@ public:
     template <typename Sample>
     void render(Sample* left, Sample* right, int32 frames, const std::vector<Change>& changes);
 
+    // Renders one block following the host's time, at the values the changes so far left.
+    template <typename Sample>
+    void renderFollowing(Sample* left, Sample* right, int32 frames, const HostTime& time);
+
     const NormalisedValues& values() const { return current; }
 
 private:
     void take(const Change& change);
 
     ClockState state{};
+    FollowClock follow{};
     NormalisedValues current;
     double rate;
 };
+
+// A host's transport, scripted: the ProcessContext it hands to each block, as a host fills it
+// from its own timeline. The position runs on by the frames of each block while the transport
+// plays; a locate or a new tempo starts a new stretch there. Positions are the host's own
+// arithmetic from its frame count, exact or rounded down to a tick of the meter's beat as Ardour
+// rounds them; the bar start exact, missing, or as Ardour 7's VST 3 host sends it.
+class ScriptedTransport {
+public:
+    enum class BarPosition {
+        exact,
+        none,
+        barNumberTimesFour,  // bars counted from 1, times 4 quarter notes: one bar ahead
+    };
+    struct Script {
+        double sampleRate = 48000.0;
+        double tempo = 120.0;  // quarter notes per minute
+        int32 numerator = 4;
+        int32 denominator = 4;
+        double ticksPerBeat = 0.0;  // 0: exact positions; Ardour: 1920
+        BarPosition barPosition = BarPosition::exact;
+    };
+
+    explicit ScriptedTransport(const Script& script);
+
+    void play() { playing = true; }
+    void stop() { playing = false; }
+    // The next block starts at `quarterNotes`.
+    void locate(double quarterNotes);
+    void setTempo(double tempo);
+
+    // The context for the next block; the transport then moves on by `frames` if it plays.
+    Steinberg::Vst::ProcessContext* next(int32 frames);
+
+    // The exact position (quarter notes) at the next block's first frame.
+    double position() const;
+    // The bar length in quarter notes.
+    double barLength() const;
+    const Script& script() const { return settings; }
+
+private:
+    Script settings;
+    bool playing = false;
+    double origin = 0.0;      // quarter notes where the stretch began
+    int64 stretchFrames = 0;  // frames played since
+    int64 timeline = 0;       // the host's sample position
+    Steinberg::Vst::ProcessContext context{};
+};
+
+// The host's time as ScriptedTransport's context says it, read independently of the plug-in:
+// for the reference engine.
+HostTime hostTimeOf(const Steinberg::Vst::ProcessContext& context);
 
 // UTF-16 text of the interfaces as plain text (ASCII expected), and back.
 std::string narrow(const Steinberg::char16* text);
