@@ -7,6 +7,7 @@
 
 #include "clap/descriptor.h"
 #include "clap/identity.h"
+#include "clap/transport.h"
 #include "engine/block_plan.h"
 #include "engine/clock_limits.h"
 #include "engine/output_dither.h"
@@ -227,6 +228,7 @@ bool Tockwhirl3::activate(double rate, uint32_t, uint32_t) {
     sampleRate = rate;
     resetClockState(clock);
     restart = clock;
+    resetFollowClock(follow);
     bypassed = false;
     active = true;
     return true;
@@ -245,12 +247,23 @@ void Tockwhirl3::stopProcessing() {}
 // The click starts again as the activation started it: the reset draws nothing, so it takes no
 // lock.
 void Tockwhirl3::reset() {
-    clock = restart;
+    restartClock();
     bypassed = false;
 }
 
-void Tockwhirl3::apply(const clap_event_header_t& event, HeldValues& current) {
+void Tockwhirl3::restartClock() {
+    clock = restart;
+    resetFollowClock(follow);
+}
+
+void Tockwhirl3::apply(const clap_event_header_t& event, HeldValues& current, HostTime* time) {
     if (event.space_id != CLAP_CORE_EVENT_SPACE_ID) return;
+    if (event.type == CLAP_EVENT_TRANSPORT && event.size >= sizeof(clap_event_transport_t)) {
+        // Only a host that gives its transport with the block sends its changes.
+        if (time != nullptr)
+            *time = hostTimeOf(reinterpret_cast<const clap_event_transport_t&>(event));
+        return;
+    }
     if (event.type == CLAP_EVENT_PARAM_VALUE && event.size >= sizeof(clap_event_param_value_t)) {
         const auto& change = reinterpret_cast<const clap_event_param_value_t&>(event);
         const std::optional<uint32_t> id = parameterOf(change.param_id);
@@ -261,10 +274,18 @@ void Tockwhirl3::apply(const clap_event_header_t& event, HeldValues& current) {
     }
 }
 
-void Tockwhirl3::renderSlice(const clap_process_t& block, const HeldValues& current, uint32_t from,
-                             uint32_t to) {
+void Tockwhirl3::renderSlice(const clap_process_t& block, const HeldValues& current, HostTime* time,
+                             uint32_t from, uint32_t to) {
     const Channels out = stereoOf(block.audio_outputs, block.audio_outputs_count);
     const uint32_t frames = to - from;
+    // The host's position holds at the first frame of the block or of its transport event: later
+    // slices run on from it.
+    HostTime sliceTime;
+    if (time != nullptr) {
+        sliceTime = *time;
+        time->hasPosition = false;
+        time->hasBarStart = false;
+    }
     if (switchIsOn(SwitchId::bypass, current[kBypass])) {
         // The host's input, bit for bit (silence where there is none); the click stands still.
         const Channels in = stereoOf(block.audio_inputs, block.audio_inputs_count);
@@ -281,12 +302,18 @@ void Tockwhirl3::renderSlice(const clap_process_t& block, const HeldValues& curr
     }
     // Back from Bypass, the click starts afresh.
     if (bypassed) {
-        clock = restart;
+        restartClock();
         bypassed = false;
     }
     const ClockSettings settings = clockSettingsFromNormalised(clockValuesOf(current));
-    const BlockPlan plan = planBlock(clock, settings, usableSampleRate(sampleRate));
-    renderClockBlock(clock, plan, out.left + from, out.right + from, frames);
+    const double rate = usableSampleRate(sampleRate);
+    if (time != nullptr && switchIsOn(SwitchId::followHost, current[kFollowHost])) {
+        renderFollowBlock(clock, follow, settings, rate, sliceTime, out.left + from,
+                          out.right + from, frames);
+    } else {
+        const BlockPlan plan = planBlock(clock, settings, rate);
+        renderClockBlock(clock, plan, out.left + from, out.right + from, frames);
+    }
 }
 
 clap_process_status Tockwhirl3::process(const clap_process_t& block) {
@@ -298,6 +325,11 @@ clap_process_status Tockwhirl3::process(const clap_process_t& block) {
     // With no stereo output (a host flushing parameters) only the values change.
     const bool rendering =
         static_cast<bool>(stereoOf(block.audio_outputs, block.audio_outputs_count));
+
+    // The host's transport at the first frame; a host that gives none plays the free click.
+    HostTime hostTime;
+    HostTime* const time = block.transport != nullptr ? &hostTime : nullptr;
+    if (time != nullptr) hostTime = hostTimeOf(*block.transport);
 
     // The block runs in slices that end at each event's frame; an event past the block's end
     // holds from its end, one out of order from where the block has got to.
@@ -311,13 +343,13 @@ clap_process_status Tockwhirl3::process(const clap_process_t& block) {
         if (event == nullptr) continue;
         const uint32_t at = std::min(event->time, frames);
         if (rendering && at > start) {
-            renderSlice(block, current, start, at);
+            renderSlice(block, current, time, start, at);
             start = at;
         }
-        apply(*event, current);
+        apply(*event, current, time);
     }
     if (rendering) {
-        if (start < frames) renderSlice(block, current, start, frames);
+        if (start < frames) renderSlice(block, current, time, start, frames);
         // Channels past the two the port declares carry silence.
         clap_audio_buffer_t& port = block.audio_outputs[0];
         for (uint32_t c = 2; c < port.channel_count; ++c)
@@ -348,7 +380,8 @@ void Tockwhirl3::flush(const clap_input_events_t* events) {
         current[i] = values[i].load(std::memory_order_relaxed);
     const uint32_t count = events->size(events);
     for (uint32_t i = 0; i < count; ++i)
-        if (const clap_event_header_t* event = events->get(events, i)) apply(*event, current);
+        if (const clap_event_header_t* event = events->get(events, i))
+            apply(*event, current, nullptr);
 }
 
 bool Tockwhirl3::save(const clap_ostream_t& stream) {

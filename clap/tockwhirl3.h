@@ -2,8 +2,8 @@
 
 // The click as a CLAP host holds it: one instance behind a clap_plugin_t, with a stereo input
 // (read only to pass it through under Bypass) and a stereo output, seven parameters in plain
-// values, the VST 3's saved state, and a process call that plays the engine, splitting the block
-// at every event's frame.
+// values, the VST 3's saved state, and a process call that plays the engine, free or following
+// the host's transport, splitting the block at every event's frame.
 
 #include <array>
 #include <atomic>
@@ -13,6 +13,8 @@
 #include "clap_extensions.h"
 #include "clap_plugin.h"
 #include "engine/clock_state.h"
+#include "engine/follow_clock.h"
+#include "engine/host_time.h"
 
 namespace tw3::clap {
 
@@ -50,10 +52,13 @@ private:
 
     // Tells the host's log, once, of a main-thread call that its thread check places elsewhere.
     void expectMainThread(const char* call);
-    void apply(const clap_event_header_t& event, HeldValues& current);
-    // Renders frames [from, to) of the block at the held values.
-    void renderSlice(const clap_process_t& block, const HeldValues& current, uint32_t from,
-                     uint32_t to);
+    // A parameter's value or the host's transport from the event's frame on.
+    void apply(const clap_event_header_t& event, HeldValues& current, HostTime* time);
+    // Renders frames [from, to) of the block at the held values: under the host's time (null:
+    // the host gives none) where Follow host is on, else free.
+    void renderSlice(const clap_process_t& block, const HeldValues& current, HostTime* time,
+                     uint32_t from, uint32_t to);
+    void restartClock();
 
     clap_plugin_t clapPlugin;
     const clap_host_t* host;
@@ -68,6 +73,7 @@ private:
     // The audio thread's own.
     ClockState clock{};
     ClockState restart{};  // the clock as the activation reset it, for a reset without a lock
+    FollowClock follow{};
     bool bypassed = false;
     double sampleRate = 44100.0;
     bool active = false;

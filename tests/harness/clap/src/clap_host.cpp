@@ -8,6 +8,7 @@
 
 #include "engine/block_plan.h"
 #include "engine/clock_limits.h"
+#include "engine/follow_clock.h"
 #include "engine/normalised_parameters.h"
 #include "engine/output_dither.h"
 #include "engine/switch_parameters.h"
@@ -325,6 +326,42 @@ bool Plugin::load(const std::vector<unsigned char>& bytes, StreamBehaviour how) 
     return saved->load(instance, stream.input());
 }
 
+clap_event_transport_t transportAt(bool playing, double position, double barStart, double tempo,
+                                   uint16_t meterNumerator, uint16_t meterDenominator) {
+    constexpr auto kBeat = static_cast<double>(CLAP_BEATTIME_FACTOR);
+    clap_event_transport_t t{};
+    t.header = {sizeof t, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
+    t.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
+              CLAP_TRANSPORT_HAS_TIME_SIGNATURE | (playing ? uint32_t{CLAP_TRANSPORT_IS_PLAYING} : 0u);
+    t.song_pos_beats = static_cast<clap_beattime>(std::llround(position * kBeat));
+    t.song_pos_seconds = static_cast<clap_sectime>(std::llround(position * 60.0 / tempo * kBeat));
+    t.tempo = tempo;
+    t.bar_start = static_cast<clap_beattime>(std::llround(barStart * kBeat));
+    t.bar_number =
+        static_cast<int32_t>(std::floor(barStart / (4.0 * meterNumerator / meterDenominator)));
+    t.tsig_num = meterNumerator;
+    t.tsig_denom = meterDenominator;
+    return t;
+}
+
+HostTime hostTimeOf(const clap_event_transport_t& transport) {
+    constexpr auto kBeat = static_cast<double>(CLAP_BEATTIME_FACTOR);
+    HostTime time;
+    time.playing = (transport.flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
+    time.hasPosition = (transport.flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE) != 0;
+    time.position = time.hasPosition ? static_cast<double>(transport.song_pos_beats) / kBeat : 0.0;
+    time.hasBarStart = time.hasPosition;
+    time.barStart = time.hasBarStart ? static_cast<double>(transport.bar_start) / kBeat : 0.0;
+    time.hasTempo = (transport.flags & CLAP_TRANSPORT_HAS_TEMPO) != 0;
+    time.tempo = time.hasTempo ? transport.tempo : 0.0;
+    time.hasMeter = (transport.flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) != 0;
+    if (time.hasMeter) {
+        time.meterNumerator = transport.tsig_num;
+        time.meterDenominator = transport.tsig_denom;
+    }
+    return time;
+}
+
 float ReferenceClock::heldOf(clap_id id, double plain) {
     if (const std::optional<SwitchId> s = switchAt(id)) {
         if (isNotANumber(plain)) return switchValue(declarationOf(*s).initial);
@@ -361,6 +398,7 @@ ReferenceClock::ReferenceClock(double sampleRate) : rate(sampleRate) {
 void ReferenceClock::reset() {
     resetClockState(state);
     start = state;
+    resetFollowClock(follow);
     bypassed = false;
 }
 
@@ -370,7 +408,8 @@ void ReferenceClock::take(const Change& change) {
 
 void ReferenceClock::render(float* left, float* right, uint32_t frames,
                             const std::vector<Change>& changes, const float* inputLeft,
-                            const float* inputRight) {
+                            const float* inputRight, const HostTime* time) {
+    HostTime sliceTime = time != nullptr ? *time : HostTime{};
     const auto offsetOf = [frames](const Change& change) {
         return std::min(change.offset, frames);
     };
@@ -387,14 +426,24 @@ void ReferenceClock::render(float* left, float* right, uint32_t frames,
             }
             bypassed = true;
         } else {
-            if (bypassed) state = start;
+            if (bypassed) {
+                state = start;
+                resetFollowClock(follow);
+            }
             bypassed = false;
             NormalisedValues clock{};
             std::copy_n(current.begin(), kParameterCount, clock.begin());
-            const BlockPlan plan =
-                planBlock(state, clockSettingsFromNormalised(clock), usableSampleRate(rate));
-            renderClockBlock(state, plan, left + from, right + from, to - from);
+            const ClockSettings settings = clockSettingsFromNormalised(clock);
+            if (time != nullptr && current[hostIdOf(SwitchId::followHost)] >= 0.5f) {
+                renderFollowBlock(state, follow, settings, usableSampleRate(rate), sliceTime,
+                                  left + from, right + from, to - from);
+            } else {
+                const BlockPlan plan = planBlock(state, settings, usableSampleRate(rate));
+                renderClockBlock(state, plan, left + from, right + from, to - from);
+            }
         }
+        sliceTime.hasPosition = false;
+        sliceTime.hasBarStart = false;
         from = to;
     }
     // Changes at the block's end hold for the next one.

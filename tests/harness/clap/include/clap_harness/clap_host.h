@@ -17,6 +17,8 @@
 #include "clap_entry.h"
 #include "clap_extensions.h"
 #include "engine/clock_state.h"
+#include "engine/follow_clock.h"
+#include "engine/host_time.h"
 #include "engine/parameter_texts.h"
 #include "test_support/shared_library.h"
 
@@ -255,6 +257,15 @@ private:
     bool processing = false;
 };
 
+// A host's transport as CLAP carries it: playing or stopped, at a position and bar start in
+// quarter notes (fixed point, rounded to the nearest unit), tempo and meter, every field's flag
+// set.
+clap_event_transport_t transportAt(bool playing, double position, double barStart, double tempo,
+                                   uint16_t meterNumerator = 4, uint16_t meterDenominator = 4);
+
+// The host time the plug-in reads from a transport: tw3::HostTime from the same fields.
+HostTime hostTimeOf(const clap_event_transport_t& transport);
+
 // A parameter change at a frame of a block, in plain values.
 struct Change {
     uint32_t offset;
@@ -265,7 +276,9 @@ struct Change {
 // The engine played directly, one state from a reset on, by the plug-in's rule: the values start
 // as a new instance's, every change takes effect at its frame (the block split there), a change
 // at the block's end holds for the next block; under Bypass the input passes through and the
-// clock stands still, and turning Bypass off starts the clock again as the reset left it.
+// clock stands still, and turning Bypass off starts the clock again as the reset left it. Given
+// the host's time at the block's first frame, it follows the host while Follow host is on, the
+// position holding at the first slice only.
 class ReferenceClock {
 public:
     explicit ReferenceClock(double sampleRate);
@@ -273,7 +286,8 @@ public:
     void reset();
     // Renders one block from the input; `changes` sorted by offset.
     void render(float* left, float* right, uint32_t frames, const std::vector<Change>& changes,
-                const float* inputLeft = nullptr, const float* inputRight = nullptr);
+                const float* inputLeft = nullptr, const float* inputRight = nullptr,
+                const HostTime* time = nullptr);
 
     // The value the plug-in holds for a plain value, by the rule of every stepped parameter
     // (whole numbers, truncated, as the step of the normalised range) and Flavor's float.
@@ -288,6 +302,7 @@ private:
 
     ClockState state{};
     ClockState start{};
+    FollowClock follow{};
     std::array<float, kHostParameterCount> current;
     bool bypassed = false;
     double rate;
