@@ -167,6 +167,7 @@ void followBlock(ClockState& state, FollowClock& follow, const ClockSettings& se
           state.pulse == follow.voicePulse)) {
         follow.ownsPulse = false;
         follow.rolling = false;
+        follow.planKnown = false;
     }
 
     const bool hasPosition = time.hasPosition && isFiniteValue(time.position);
@@ -182,23 +183,35 @@ void followBlock(ClockState& state, FollowClock& follow, const ClockSettings& se
         tempo = static_cast<double>(std::clamp(settings.tempo, kTempoMin, kTempoMax));
     }
 
-    // The click's tone and swing follow the whole tempo nearest the host's, within the range the
-    // tone search is made for.
-    ClockSettings planned = settings;
-    planned.tempo = std::clamp(static_cast<int32_t>(std::floor(tempo + 0.5)), kTempoMin, kTempoMax);
-    const BlockPlan plan = planBlockAtTempo(state, planned, rate, tempo);
-    BlockPlan voicePlan = plan;
-    voicePlan.period = kNeverEnds;
-
-    // The sounding grid pulse's onset, measured from its exact frame.
-    double plannedOnset = state.onset[state.pulse];
-    if (follow.ownsPulse) {
-        if (planWrote(state.pulse, plan.count)) {
-            state.onset[state.pulse] = plannedOnset + follow.pulseOffset;
-        } else {
-            plannedOnset = plannedOnset - follow.pulseOffset;
+    // The block plan, as free mode makes it, from the host's tempo. The same settings, tempo and
+    // rate give the same plan and tables, bit for bit, so the last block's stands while nothing
+    // else has planned over it (another plan changes the tone cache or, through the pulse length,
+    // entry 0 of the onsets, which no grid pulse uses).
+    if (!(follow.planKnown && tempo == follow.planTempo && rate == follow.planRate &&
+          settings == follow.planSettings && state.lastTempo == follow.planToneTempo &&
+          state.onset[0] == follow.planOnset0)) {
+        // The click's tone and swing follow the whole tempo nearest the host's, within the range
+        // the tone search is made for.
+        ClockSettings planned = settings;
+        planned.tempo =
+            std::clamp(static_cast<int32_t>(std::floor(tempo + 0.5)), kTempoMin, kTempoMax);
+        BlockPlan plan = planBlockAtTempo(state, planned, rate, tempo);
+        plan.period = kNeverEnds;
+        follow.plan = plan;
+        follow.planKnown = true;
+        follow.planTempo = tempo;
+        follow.planRate = rate;
+        follow.planSettings = settings;
+        follow.planToneTempo = planned.tempo;
+        follow.planOnset0 = state.onset[0];
+        // The sounding grid pulse's onset, measured from its exact frame. (An entry above the
+        // count kept its value, the offset in it.)
+        if (follow.ownsPulse && planWrote(state.pulse, plan.count)) {
+            follow.soundingOnset = state.onset[state.pulse];
+            state.onset[state.pulse] = follow.soundingOnset + follow.pulseOffset;
         }
     }
+    const BlockPlan& voicePlan = follow.plan;
 
     if (!time.playing) {
         dropPendingClick(state);
@@ -250,13 +263,13 @@ void followBlock(ClockState& state, FollowClock& follow, const ClockSettings& se
         renderStretch<Sample, Noise>(state, voicePlan, left + done, right + done, at - done);
         done = at;
 
-        const int32_t count = plan.count;
+        const int32_t count = voicePlan.count;
         const int32_t number = count > 0 ? (follow.nextPulseIndex % count) + 1 : 1;
         const double offset =
             clampValue(follow.nextPulseExact - (start + static_cast<double>(at)), -0.5, 0.5);
-        state.onset[state.pulse] = plannedOnset;
-        plannedOnset = state.onset[number];
-        state.onset[number] = plannedOnset + offset;
+        if (follow.ownsPulse) state.onset[state.pulse] = follow.soundingOnset;
+        follow.soundingOnset = state.onset[number];
+        state.onset[number] = follow.soundingOnset + offset;
         state.pulse = number;
         state.sampleCount = -1.0;  // the next frame is the pulse's first: its count is 0
         follow.ownsPulse = true;

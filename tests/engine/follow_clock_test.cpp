@@ -574,6 +574,32 @@ TEST(Follow, TakesOverFromFreeModeOnTheGrid) {
     EXPECT_LE(played.onsets[0].frame, due + 1.0L + 1e-6L);
 }
 
+// A front end that plans a free block between follow blocks (an empty block in free mode, say)
+// leaves tables made for another pulse length: the next follow block plans over them, so the
+// clicks come out as if it had not.
+TEST(Follow, AFreePlanBetweenBlocksIsPlannedOver) {
+    const Transport t;
+    const ClockSettings settings{
+        .tempo = 94, .countIndex = 4, .tuple = 4.0, .triplet = true, .flavor = 0.5};
+    const auto rollOn = [&](double frame) { return t.at(t.exactPosition(frame)); };
+    Follower plain(settings, t.rate);
+    const Played expected = play(plain, 200000, fixedBlocks(1000), rollOn, false);
+
+    Follower f(settings, t.rate);
+    Played played;
+    std::vector<double> left(1000), right(1000);
+    for (uint32_t done = 0; done < 200000; done += 1000) {
+        f.render(rollOn(done), left.data(), right.data(), 1000);
+        for (const double sample : left) {
+            uint64_t bits;
+            std::memcpy(&bits, &sample, sizeof bits);
+            played.digest = (played.digest ^ bits) * 1099511628211u;
+        }
+        planBlock(f.state, settings, t.rate);  // free mode's plan at the whole tempo, no frames
+    }
+    EXPECT_EQ(played.digest, expected.digest);
+}
+
 // ---- What any host may send -------------------------------------------------------------------
 
 // Values no host should send, in every field, in blocks up to a million frames, in both output

@@ -15,6 +15,8 @@ struct BlockPlan {
     double attack;  // weight of the target level in each envelope step while the gate is open
     double gate;    // frames the gate stays open after a pulse's onset
     double decay;   // envelope factor per frame while the gate is closed
+
+    bool operator==(const BlockPlan&) const = default;
 };
 
 // The tempo search: x walks down in whole steps, up in hundredths and down in thousandths until

@@ -12,6 +12,8 @@ struct ClockSettings {
     double tuple = 4.0;      // note value of one pulse, 0..16 (4: one pulse per beat)
     bool triplet = false;    // shuffle the unmarked even pulses by about a third of a pulse
     double flavor = 0.5;     // 0..1: swing amount, accent depth and gate length
+
+    bool operator==(const ClockSettings&) const = default;
 };
 
 }  // namespace tw3

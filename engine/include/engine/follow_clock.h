@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "engine/block_plan.h"
 #include "engine/clock_settings.h"
 #include "engine/clock_state.h"
 #include "engine/dither_noise.h"
@@ -73,6 +74,14 @@ struct FollowClock {
     int32_t nextPulseIndex = 0;     // its index within its bar, from 0
     double voiceCount = 0.0;        // the voice's sample count and pulse as this clock left them,
     int32_t voicePulse = -1;        // to tell its own pulse from one a reset or free mode began
+    double soundingOnset = 0.0;     // the sounding grid pulse's onset as planned, before its offset
+    bool planKnown = false;         // plan holds the last block's plan, still in the state's tables
+    BlockPlan plan{};               // with a period no count reaches: only the grid ends pulses
+    ClockSettings planSettings{};   // what it was made from
+    double planTempo = 0.0;
+    double planRate = 0.0;
+    int32_t planToneTempo = 0;
+    double planOnset0 = 0.0;  // entry 0 of the onsets as it left it
 
     bool operator==(const FollowClock&) const = default;
 };
