@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_UTILITY,
                                      CLAP_PLUGIN_FEATURE_STEREO, nullptr};
 
-constinit std::mutex entryLock;
+std::mutex entryLock;         // made as the module loads, before a host can call
 constinit int initCalls = 0;  // init calls not yet matched by a deinit
 constinit std::atomic<bool> initialised{false};
 

@@ -10,6 +10,7 @@ const std::vector<FrontEnd>& frontEnds() {
     static const std::vector<FrontEnd> all = {
         vstFrontEnd(),
         vst3FrontEnd(),
+        clapFrontEnd(),
 #if defined(TW3_FPFLAGS_AU)
         auFrontEnd(),
 #endif

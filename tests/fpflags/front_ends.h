@@ -52,5 +52,6 @@ FrontEnd vstFrontEnd();
 FrontEnd auFrontEnd();
 FrontEnd lv2FrontEnd();
 FrontEnd vst3FrontEnd();
+FrontEnd clapFrontEnd();
 
 }  // namespace tw3::test

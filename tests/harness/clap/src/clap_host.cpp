@@ -222,7 +222,7 @@ int64_t CLAP_ABI MemoryStream::read(const clap_istream_t* stream, void* buffer, 
     if (n <= 0) return n;
     std::memcpy(buffer, self.content.data() + self.at, static_cast<std::size_t>(n));
     self.at += static_cast<std::size_t>(n);
-    return self.behaviour.overstate ? n + 1 : n;
+    return self.behaviour.overstate ? static_cast<int64_t>(size) + 1 : n;
 }
 
 int64_t CLAP_ABI MemoryStream::write(const clap_ostream_t* stream, const void* buffer,
@@ -237,7 +237,7 @@ int64_t CLAP_ABI MemoryStream::write(const clap_ostream_t* stream, const void* b
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     self.content.insert(self.content.end(), bytes, bytes + n);
     self.at += static_cast<std::size_t>(n);
-    return self.behaviour.overstate ? n + 1 : n;
+    return self.behaviour.overstate ? static_cast<int64_t>(size) + 1 : n;
 }
 
 Plugin::Plugin(const Host& host, const Module& module) {

@@ -179,7 +179,7 @@ private:
 struct StreamBehaviour {
     uint64_t bytesPerCall = UINT64_MAX;  // a read or write moves at most this many bytes
     int64_t failAfter = -1;              // from this many bytes on, every call answers -1
-    bool overstate = false;              // a call reports one byte more than it was asked for
+    bool overstate = false;              // a call claims one byte more than it was asked for
     bool stall = false;                  // a write takes nothing (answers 0)
 };
 
