@@ -1,7 +1,8 @@
 // The VST 3 module's audio-thread calls under the reliability suite's counters: thousands of
 // process calls in both sample sizes with parameter queues that change values at frames inside
 // the block (values outside 0..1 and not-a-number among them), from the first block after an
-// activation on. No allocation, no free, no lock, and every sample finite within -1..1.
+// activation on, free and following a host's transport that rolls, stops and jumps. No
+// allocation, no free, no lock, and every sample finite within -1..1.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,6 +76,8 @@ TEST(Vst3Realtime, ProcessWithParameterQueuesTouchesNoHeapAndNoLock) {
     for (const double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 0.0}) {
         Plugin plugin;
         plugin.start(rate, kMaxBlock, kSample32);
+        tw3::vst3host::ScriptedTransport transport({.sampleRate = rate, .tempo = 93.7});
+        transport.play();
         Counts counts;
         int badBlock = -1;
         {
@@ -91,11 +94,19 @@ TEST(Vst3Realtime, ProcessWithParameterQueuesTouchesNoHeapAndNoLock) {
                     queues.add(id, 0, automationValue(walk));
                     queues.add(id, frames, automationValue(walk));
                 }
-                const bool good = nextOf(walk) % 2 == 0
-                                      ? plugin.process(floats, frames, &queues) == kResultOk &&
-                                            finiteWithinOne(floats, frames)
-                                      : plugin.process(doubles, frames, &queues) == kResultOk &&
-                                            finiteWithinOne(doubles, frames);
+                // Follow host on and off; the transport now and then jumps or stops.
+                queues.add(5, 0, nextOf(walk) % 4 == 0 ? 0.0 : 1.0);
+                if (nextOf(walk) % 50 == 0) transport.locate((nextOf(walk) % 400) / 8.0);
+                if (nextOf(walk) % 40 == 0) transport.stop();
+                if (nextOf(walk) % 10 == 0) transport.play();
+                Steinberg::Vst::ProcessContext* context =
+                    nextOf(walk) % 8 == 0 ? nullptr : transport.next(frames);
+                const bool good =
+                    nextOf(walk) % 2 == 0
+                        ? plugin.process(floats, frames, &queues, context) == kResultOk &&
+                              finiteWithinOne(floats, frames)
+                        : plugin.process(doubles, frames, &queues, context) == kResultOk &&
+                              finiteWithinOne(doubles, frames);
                 if (!good) badBlock = b;
             }
             counts = scope.counts();
