@@ -1,8 +1,9 @@
 // A hostile LV2 host. Each input is a session with instances of the built bundle, loaded through
 // lilv: any sample rate at instantiation; control values of any float (not-a-number, infinities,
-// huge and subnormal values included), the bypass port among them; ports connected, reconnected and
-// left unconnected, both outputs on one buffer or on the inputs' buffers; activations and
-// deactivations; runs of any length from 0 to 8192 frames.
+// huge and subnormal values included), the bypass and Follow host ports among them; the host's
+// time port written with any position objects, stray events and broken sequence headers; ports
+// connected, reconnected and left unconnected, both outputs on one buffer or on the inputs'
+// buffers; activations and deactivations; runs of any length from 0 to 8192 frames.
 //
 // Besides the sanitizers, every run checks what a host relies on: each sample written to a
 // connected output is finite and within -1..1, and a run of no frames writes nothing.
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "lv2_harness/lv2_host.h"
@@ -69,6 +71,8 @@ struct Session {
     std::array<bool, kParameterCount> connected{};
     float enabled = 1.0f;
     bool enabledConnected = true;
+    float follow = 1.0f;
+    tw3::lv2host::TimeSequence time{1 << 14};
     Target left = Target::own, right = Target::own;
 
     // The host's bypass holds: the port is connected and off (0 or below; not a number is on).
@@ -81,6 +85,8 @@ struct Session {
             plugin->connect(ports().controls[i], &controls[i]);
         }
         plugin->connect(ports().enabled, &enabled);
+        plugin->connect(ports().follow, &follow);
+        plugin->connect(ports().time, time.sequence());
     }
 };
 
@@ -106,6 +112,7 @@ void checkRun(Session& s, uint32_t frames, FuzzedDataProvider& in) {
     s.plugin->connect(p.outputLeft, left);
     s.plugin->connect(p.outputRight, right);
     s.plugin->run(frames);
+    s.time.clear();  // the host's events are for one run
     if (frames > 0 && s.bypassed()) {
         // Each output carries its input bit for bit; an output buffer both share holds the right.
         const auto carries = [frames](const float* out, const std::vector<float>& input) {
@@ -127,6 +134,62 @@ void checkRun(Session& s, uint32_t frames, FuzzedDataProvider& in) {
     }
 }
 
+double anyNumber(FuzzedDataProvider& in) {
+    constexpr double kNumbers[] = {0.0,   1.0,   -1.0,   3.0,    4.0,          7.0,          8.0,
+                                   0.5,   120.0, 93.7,   1e-30,  1e30,         -1e30,        1e300,
+                                   256.0, 257.0, 1919.0, 1920.0, 2147483648.0, -2147483649.0};
+    switch (in.ConsumeIntegralInRange(0, 3)) {
+        case 0: return in.PickValueInArray(kNumbers);
+        case 1: return static_cast<double>(anyFloat(in));
+        case 2: return in.ConsumeFloatingPoint<double>();
+        default: return static_cast<double>(in.ConsumeIntegral<int32_t>());
+    }
+}
+
+// What a host writes to the time port before a run: position objects with any of their keys, any
+// numbers in any of the atom types, at any frame; other objects; stray bytes of any type; a
+// sequence header that claims less than was written, or the wrong type.
+void writeTime(Session& s, FuzzedDataProvider& in) {
+    using tw3::lv2host::AtomNumber;
+    using tw3::lv2host::uridOf;
+    const int64_t frame = in.ConsumeBool()
+                              ? in.ConsumeIntegralInRange<int64_t>(-10, kMaxFrames + 10)
+                              : in.ConsumeIntegral<int64_t>();
+    switch (in.ConsumeIntegralInRange(0, 4)) {
+        case 0:
+        case 1: {
+            tw3::lv2host::PositionEvent p;
+            for (std::optional<double>* field : {&p.frame, &p.speed, &p.bar, &p.barBeat, &p.beat,
+                                                 &p.beatUnit, &p.beatsPerBar, &p.beatsPerMinute}) {
+                if (in.ConsumeBool()) *field = anyNumber(in);
+            }
+            if (in.ConsumeBool())
+                p.allAs = static_cast<AtomNumber>(in.ConsumeIntegralInRange(0, 3));
+            p.blank = in.ConsumeBool();
+            s.time.add(frame, p);
+            break;
+        }
+        case 2: {
+            constexpr const char* kTypes[] = {LV2_ATOM__Object, LV2_ATOM__Blank, LV2_ATOM__Float,
+                                              LV2_ATOM__Sequence, "urn:larkwisper:fuzz#other"};
+            const std::vector<uint8_t> body =
+                in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 96));
+            s.time.addRaw(frame, uridOf(in.PickValueInArray(kTypes)), body.data(),
+                          static_cast<uint32_t>(body.size()));
+            break;
+        }
+        case 3: {
+            LV2_Atom_Sequence* seq = s.time.sequence();
+            seq->atom.size = in.ConsumeIntegralInRange<uint32_t>(0, seq->atom.size);
+            break;
+        }
+        default:
+            s.time.sequence()->atom.type = in.ConsumeIntegral<uint32_t>();
+            s.time.sequence()->body.unit = in.ConsumeIntegral<uint32_t>();
+            break;
+    }
+}
+
 uint32_t anyFrameCount(FuzzedDataProvider& in) {
     if (in.ConsumeProbability<float>() < 0.1f) return in.PickValueInArray({0u, 1u, kMaxFrames});
     return in.ConsumeIntegralInRange<uint32_t>(0, kMaxFrames);
@@ -143,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     int steps = 0;
     while (in.remaining_bytes() > 0 && steps++ < 64) {
-        switch (in.ConsumeIntegralInRange(0, 7)) {
+        switch (in.ConsumeIntegralInRange(0, 9)) {
             case 0:
             case 1: {
                 const auto i = in.ConsumeIntegralInRange<uint32_t>(0, kParameterCount - 1);
@@ -184,6 +247,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 session.enabled = anyFloat(in);
                 session.plugin->connect(ports().enabled,
                                         session.enabledConnected ? &session.enabled : nullptr);
+                break;
+            case 7:
+                if (session.time.sequence()->atom.size < 8192) writeTime(session, in);
+                break;
+            case 8:
+                // Follow host: any value, or the port left unconnected.
+                session.follow = anyFloat(in);
+                session.plugin->connect(ports().follow,
+                                        in.ConsumeBool() ? &session.follow : nullptr);
                 break;
             default: checkRun(session, anyFrameCount(in), in); break;
         }

@@ -6,6 +6,7 @@
 #include <lv2/time/time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +153,17 @@ void TimeSequence::addRaw(int64_t frame, LV2_URID type, const void* body, uint32
     if (size > 0) std::memcpy(at + sizeof event, body, size);
 }
 
+namespace {
+
+// A host's whole number for `value`, within +-limit (not a number: 0), so that any double a test
+// or the fuzzer gives converts.
+double wholeNumber(double value, double limit) {
+    if (std::isnan(value)) return 0.0;
+    return std::trunc(std::clamp(value, -limit, limit));
+}
+
+}  // namespace
+
 void TimeSequence::add(int64_t frame, const PositionEvent& p) {
     std::vector<unsigned char> object(sizeof(LV2_Atom_Object_Body));
     const LV2_Atom_Object_Body head{0, uridOf(LV2_TIME__Position)};
@@ -164,13 +176,13 @@ void TimeSequence::add(int64_t frame, const PositionEvent& p) {
         LV2_URID type = 0;
         switch (p.allAs.value_or(usual)) {
             case AtomNumber::asInt: {
-                const auto v = static_cast<int32_t>(*value);
+                const auto v = static_cast<int32_t>(wholeNumber(*value, 2147483647.0));
                 std::memcpy(bytes, &v, size = 4);
                 type = uridOf(LV2_ATOM__Int);
                 break;
             }
             case AtomNumber::asLong: {
-                const auto v = static_cast<int64_t>(*value);
+                const auto v = static_cast<int64_t>(wholeNumber(*value, 9.2e18));
                 std::memcpy(bytes, &v, size = 8);
                 type = uridOf(LV2_ATOM__Long);
                 break;
