@@ -16,6 +16,7 @@ const std::vector<FrontEnd>& frontEnds() {
 #endif
 #if defined(TW3_FPFLAGS_LV2)
         lv2FrontEnd(),
+        lv2FollowFrontEnd(),
 #endif
     };
     return all;

@@ -51,6 +51,7 @@ const std::vector<double>& hostileRates();
 FrontEnd vstFrontEnd();
 FrontEnd auFrontEnd();
 FrontEnd lv2FrontEnd();
+FrontEnd lv2FollowFrontEnd();  // Follow host, the time port written with hostile positions
 FrontEnd vst3FrontEnd();
 FrontEnd clapFrontEnd();
 
