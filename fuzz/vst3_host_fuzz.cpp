@@ -1,14 +1,16 @@
 // A hostile VST 3 host. Each input is a session with one instance of the built bundle's module,
-// made through its exported factory: parameter values of any double through the controller and
-// through process()'s queues (unknown IDs, a second queue for one parameter, offsets before,
-// inside and past the block, not-a-number and infinities); states of any bytes from streams that
-// deliver in pieces, fail or lie; set-ups at any rate and sample size; process calls of any length
-// in both sample sizes, with and without output buffers; texts of values and values of texts.
+// made through its exported factory: parameter values of any double, the switches (Follow host,
+// Bypass) among them, through the controller and through process()'s queues (unknown IDs, a
+// second queue for one parameter, offsets before, inside and past the block, not-a-number and
+// infinities); states of any bytes and length from streams that deliver in pieces, fail or lie;
+// set-ups at any rate and sample size; process calls of any length in both sample sizes, with and
+// without output buffers, with no process context or one of any flags and values; texts of values
+// and values of texts.
 //
 // Besides the sanitizers, every step checks what a host relies on: each output sample is finite
 // and within -1..1 and nothing is written past the block, a refused or failed call changes
-// nothing, the state always holds exactly the values set, loaded or sent in the queues, and a
-// value's text reads back as a value with the same text.
+// nothing, the state always holds exactly the values set, loaded or sent in the queues (the
+// switches as 0 or 1), and a value's text reads back as a value with the same text.
 #include "fuzz/common/fuzz_checks.h"
 
 #include <array>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "engine/normalised_parameters.h"
+#include "engine/saved_state.h"
 #include "engine/state_chunk.h"
 #include "vst3_harness/vst3_host.h"
 
@@ -35,10 +38,12 @@ using tw3::vst3host::Plugin;
 
 using tw3::fuzz::require;
 
-constexpr int kParameters = static_cast<int>(tw3::kParameterCount);
+constexpr int kClockParameters = static_cast<int>(tw3::kParameterCount);
+constexpr int kParameters = kClockParameters + static_cast<int>(tw3::kSwitchCount);
 constexpr int32 kMaxFrames = 8192;
 constexpr tw3::NormalisedValues kInitial = tw3::normalisedInitials();
-constexpr auto kStateBytes = static_cast<std::size_t>(tw3::kChunkSize);
+constexpr auto kChunkBytes = static_cast<std::size_t>(tw3::kChunkSize);
+constexpr auto kStateBytes = static_cast<std::size_t>(tw3::kSavedStateSize);
 
 constexpr auto kSpecialValues = tw3::fuzz::joined<double>(
     std::array{0.0, -0.0, 1.0, 0.5, 0.2, 1.0 / 32.0, -1.0, 2.0, 0.99999999999999989,
@@ -48,24 +53,39 @@ constexpr auto kSpecialValues = tw3::fuzz::joined<double>(
 double anyDouble(FuzzedDataProvider& in) { return tw3::fuzz::anyValue(in, kSpecialValues); }
 
 ParamID anyId(FuzzedDataProvider& in) {
-    if (in.ConsumeProbability<float>() < 0.9f) return in.ConsumeIntegralInRange<ParamID>(0, 4);
+    if (in.ConsumeProbability<float>() < 0.9f)
+        return in.ConsumeIntegralInRange<ParamID>(0, kParameters - 1);
     return in.ConsumeIntegral<ParamID>();
 }
 
-// What the plug-in must hold of a host's value: the nearest float within 0..1.
-float heldOf(ParamID id, double value) {
-    if (std::isnan(value)) return kInitial[id];
-    if (value < 0.0) return 0.0f;
-    if (value > 1.0) return 1.0f;
-    return static_cast<float>(value);
+float initialOf(ParamID id) {
+    if (id < kClockParameters) return kInitial[id];
+    return tw3::declarationOf(static_cast<tw3::SwitchId>(id)).initial ? 1.0f : 0.0f;
 }
 
-// The bits of the five values the state must hold.
+// What the plug-in must hold of a host's value: the nearest float within 0..1; for a switch 0 or
+// 1, on from one half.
+float heldOf(ParamID id, double value) {
+    float held = 0.0f;
+    if (std::isnan(value)) {
+        held = initialOf(id);
+    } else if (value < 0.0) {
+        held = 0.0f;
+    } else if (value > 1.0) {
+        held = 1.0f;
+    } else {
+        held = static_cast<float>(value);
+    }
+    if (id >= kClockParameters) return held >= 0.5f ? 1.0f : 0.0f;
+    return held;
+}
+
+// The bits of the seven values the state must hold.
 using Expected = std::array<uint32_t, kParameters>;
 
 void checkState(const Plugin& plugin, const Expected& expected) {
     const std::vector<unsigned char> state = plugin.state();
-    require(state.size() == kStateBytes, "the state is not a chunk's size");
+    require(state.size() == kStateBytes, "the state is not the saved state's size");
     for (std::size_t i = 0; i < kParameters; ++i) {
         uint32_t bits = 0;
         for (std::size_t b = 0; b < 4; ++b)
@@ -85,12 +105,17 @@ void setState(FuzzedDataProvider& in, Plugin& plugin, Expected& expected) {
     const bool viaController = in.ConsumeBool();
     const tresult result =
         viaController ? plugin.controller->setState(&stream) : plugin.component->setState(&stream);
-    const bool loadable = bytes.size() >= kStateBytes && !how.failReads && !how.overstateReads;
+    const bool loadable = bytes.size() >= kChunkBytes && !how.failReads && !how.overstateReads;
     require((result == kResultOk) == loadable, "a state load's result does not fit its stream");
     if (!loadable) return;
     for (int i = 0; i < kParameters; ++i) {
-        float value;
-        std::memcpy(&value, bytes.data() + 4 * i, 4);
+        const auto at = static_cast<std::size_t>(4 * i);
+        float value = 0.0f;
+        if (bytes.size() >= at + 4) std::memcpy(&value, bytes.data() + at, 4);
+        if (i >= kClockParameters) {
+            const auto id = static_cast<tw3::SwitchId>(i);
+            value = bytes.size() >= at + 4 && tw3::switchIsOn(id, value) ? 1.0f : 0.0f;
+        }
         expected[static_cast<std::size_t>(i)] = std::bit_cast<uint32_t>(tw3::clampedOnLoad(value));
     }
 }
@@ -152,6 +177,23 @@ void process(FuzzedDataProvider& in, Plugin& plugin, Expected& expected) {
     data.inputs = &inBus;
     data.outputs = &outBus;
     data.inputParameterChanges = in.ConsumeProbability<float>() < 0.1f ? nullptr : &changes;
+    ProcessContext context{};
+    if (in.ConsumeBool()) {
+        context.state = in.ConsumeBool()
+                            ? in.ConsumeIntegral<uint32>()
+                            : (ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid |
+                               ProcessContext::kTempoValid | ProcessContext::kBarPositionValid |
+                               ProcessContext::kTimeSigValid);
+        context.sampleRate = anyDouble(in);
+        context.projectTimeMusic = anyDouble(in);
+        context.barPositionMusic = anyDouble(in);
+        context.tempo =
+            in.ConsumeBool() ? in.ConsumeFloatingPointInRange(20.0, 300.0) : anyDouble(in);
+        context.timeSigNumerator =
+            in.ConsumeBool() ? in.ConsumeIntegralInRange(1, 16) : in.ConsumeIntegral<int32>();
+        context.timeSigDenominator = in.ConsumeBool() ? 4 : in.ConsumeIntegral<int32>();
+        data.processContext = &context;
+    }
     const tresult result = plugin.processor->process(data);
     if (frames < 0) {
         require(result == kInvalidArgument, "a negative block length was accepted");
@@ -187,7 +229,7 @@ void textRoundTrip(FuzzedDataProvider& in, Plugin& plugin) {
             "a value's own text does not read back");
     String128 again;
     plugin.controller->getParamStringByValue(id, back, again);
-    require(std::memcmp(text, again, sizeof(char16) * 9) == 0, "a text read back shows another");
+    require(std::memcmp(text, again, sizeof text) == 0, "a text read back shows another");
 }
 
 void anyText(FuzzedDataProvider& in, Plugin& plugin) {
@@ -208,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Expected expected;
     for (int i = 0; i < kParameters; ++i)
         expected[static_cast<std::size_t>(i)] =
-            std::bit_cast<uint32_t>(kInitial[static_cast<std::size_t>(i)]);
+            std::bit_cast<uint32_t>(initialOf(static_cast<ParamID>(i)));
     plugin.start(48000.0, 1024, kSample32);
     ProcessSetup setup{kRealtime, kSample32, 1024, 48000.0};
 

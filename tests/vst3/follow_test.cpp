@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -280,8 +281,9 @@ TEST(Follow, StopLetsTheClickDecayAndLocatesRephaseAtOnce) {
     const auto nextClick =
         *std::find_if(twinOnsets.begin(), twinOnsets.end(), [](int64 f) { return f > 100000; });
     ASSERT_EQ(nextClick, 120001);
-    EXPECT_TRUE(
-        std::equal(session.left.begin(), session.left.begin() + nextClick - 1, twin.left.begin()))
+    EXPECT_TRUE(std::equal(session.left.begin(),
+                           session.left.begin() + static_cast<std::ptrdiff_t>(nextClick - 1),
+                           twin.left.begin()))
         << "the stop cut the sounding click";
     EXPECT_NE(session.left[110000], 0.0);
     const std::vector<int64> stopped = onsetsIn(session.left);
