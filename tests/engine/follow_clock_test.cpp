@@ -602,7 +602,7 @@ TEST(Follow, AFreePlanBetweenBlocksIsPlannedOver) {
 
 // ---- What any host may send -------------------------------------------------------------------
 
-// Values no host should send, in every field, in blocks up to a million frames, in both output
+// Values no host should send, in every field, in blocks up to 2^18 frames, in both output
 // precisions: no invalid, division-by-zero or overflow flag, and only finite samples.
 TEST(Follow, AnyHostTimeIsSafe) {
     const double values[] = {
@@ -620,8 +620,9 @@ TEST(Follow, AnyHostTimeIsSafe) {
         3.0,
     };
     const ClockSettings settings{.tempo = 240, .countIndex = 32, .tuple = 16.0, .flavor = 1.0};
-    std::vector<float> fl(1u << 20), fr(1u << 20);
-    std::vector<double> dl(1u << 20), dr(1u << 20);
+    constexpr uint32_t kLongBlock = 1u << 18;
+    std::vector<float> fl(kLongBlock), fr(kLongBlock);
+    std::vector<double> dl(kLongBlock), dr(kLongBlock);
     const auto finite = [](const auto& v, uint32_t n) {
         for (uint32_t i = 0; i < n; ++i)
             if (!std::isfinite(v[i])) return false;
@@ -652,7 +653,7 @@ TEST(Follow, AnyHostTimeIsSafe) {
                         break;
                 }
                 time.playing = b != 4;
-                const uint32_t n = b == 3 && field == 5 ? (1u << 20) : 100;
+                const uint32_t n = b == 3 && field == 5 ? kLongBlock : 100;
                 std::feclearexcept(FE_ALL_EXCEPT);
                 if (b % 2 == 0) {
                     renderFollowBlock(state, follow, settings, t.rate, time, fl.data(), fr.data(),

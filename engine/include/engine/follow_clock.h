@@ -36,9 +36,9 @@ inline constexpr double kFollowTempoMax = 1000.0;
 inline constexpr double kFollowPositionLimit = 2147483648.0;
 
 // How far (quarter notes) a host's position may lie from the clock's own before it counts as a
-// jump: above twice the rounding of a host that sends 1/1920 of a half-note beat, the coarsest in
-// use (Ardour rounds to 1/1920 of the meter's beat), and below anything a locate or a loop makes.
-// 1/512 quarter note is 47 frames at 120 bpm and 48 kHz.
+// jump: above twice the largest rounding error of a host that rounds to 1/1920 of a half-note
+// beat (1/1920 quarter note; Ardour rounds to 1/1920 of the meter's beat), and below anything a
+// locate or a loop makes. 1/512 quarter note is 47 frames at 120 bpm and 48 kHz.
 inline constexpr double kFollowPositionTolerance = 1.0 / 512.0;
 
 // A meter's parts count within 1..kFollowMeterPartMax; a host meter outside it (zero, negative,
