@@ -79,6 +79,19 @@ OSStatus Tockwhirl3::GetParameterInfo(AudioUnitScope inScope, AudioUnitParameter
                                       AudioUnitParameterInfo& outParameterInfo) {
     outParameterInfo.flags = kReadWrite;
     if (inScope != kAudioUnitScope_Global) return kAudioUnitErr_InvalidParameter;
+    if (UsesHostCallbacks() && inParameterID == tw3::au::kFollowHostParameterId) {
+        // The following unit's switch: on or off.
+        outParameterInfo.cfNameString = CFSTR(TW3_AU_PARAMETER_FOLLOW_TEXT);
+        outParameterInfo.flags |= kAudioUnitParameterFlag_HasCFNameString;
+        static_assert(sizeof(kParameterFollowName) <= sizeof(outParameterInfo.name));
+        std::memcpy(outParameterInfo.name, kParameterFollowName, sizeof kParameterFollowName);
+        outParameterInfo.unit = kAudioUnitParameterUnit_Boolean;
+        outParameterInfo.minValue = tw3::switchValue(false);
+        outParameterInfo.maxValue = tw3::switchValue(true);
+        outParameterInfo.defaultValue =
+            tw3::switchValue(tw3::declarationOf(tw3::SwitchId::followHost).initial);
+        return noErr;
+    }
     const std::optional<ParameterId> id = tw3::parameterAt(inParameterID);
     if (!id) return kAudioUnitErr_InvalidParameter;
     const tw3::ParameterDeclaration& declared = tw3::declarationOf(*id);

@@ -5,13 +5,20 @@
 #include "engine/natural_parameters.h"
 #include "parameters.h"
 
-Tockwhirl3::Tockwhirl3(AudioComponentInstance instance)
-    : AUEffectBase(instance, true), mClock{} {  // zeroed, not reset: Initialize resets it
+Tockwhirl3::Tockwhirl3(AudioComponentInstance instance, bool follows)
+    : AUEffectBase(instance, true),
+      mFollows(follows),
+      mClock{} {  // zeroed, not reset: Initialize resets it
     CreateElements();
-    Globals()->UseIndexedParameters(tw3::kParameterCount);
+    Globals()->UseIndexedParameters(follows ? tw3::kParameterCount + 1 : tw3::kParameterCount);
     constexpr tw3::NaturalValues kDefaults = tw3::naturalDefaults();
     for (const tw3::ParameterId id : tw3::kParameterIds) {
         AUEffectBase::SetParameter(tw3::au::parameterIdOf(id), kDefaults[tw3::indexOf(id)]);
+    }
+    if (follows) {
+        AUEffectBase::SetParameter(
+            tw3::au::kFollowHostParameterId,
+            tw3::switchValue(tw3::declarationOf(tw3::SwitchId::followHost).initial));
     }
 }
 
@@ -25,6 +32,7 @@ OSStatus Tockwhirl3::Initialize() {
 
 OSStatus Tockwhirl3::Reset(AudioUnitScope, AudioUnitElement) {
     tw3::resetClockState(mClock);
+    tw3::resetFollowClock(mFollow);
     return noErr;
 }
 

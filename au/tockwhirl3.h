@@ -2,14 +2,18 @@
 
 // The click-track effect: stereo in, stereo out; the input is never read and the click is
 // written to both channels. Parameters live in the base's global element; the engine state is
-// the unit's own.
+// the unit's own. The bundle's second component, Tockwhirl3Follow, is the same effect with a sixth
+// parameter, Follow host: while it is on and the host gives its musical time through the host
+// callbacks, the click plays on the host's tempo, bars and transport.
 #include "AUEffectBase.h"
 #include "engine/clock_state.h"
+#include "engine/follow_clock.h"
+#include "engine/host_time.h"
 
 class Tockwhirl3 : public AUEffectBase {
 public:
     // [main thread]
-    explicit Tockwhirl3(AudioComponentInstance instance);
+    explicit Tockwhirl3(AudioComponentInstance instance) : Tockwhirl3(instance, false) {}
 
     // [any thread]
     ComponentResult Version() override;
@@ -42,11 +46,38 @@ public:
     // [main thread]
     UInt32 SupportedNumChannels(const AUChannelInfo** outInfo) override;
 
+    // [main thread]
+    bool UsesHostCallbacks() const override { return mFollows; }
+
+    // [audio thread] Asks the host for its musical time, then renders as the base does.
+    OSStatus Render(AudioUnitRenderActionFlags& ioActionFlags, const AudioTimeStamp& inTimeStamp,
+                    UInt32 inNumberFrames) override;
     // [audio thread] One slice: never allocates, locks or fails.
     OSStatus ProcessBufferLists(AudioUnitRenderActionFlags& ioActionFlags,
                                 const AudioBufferList& inBuffer, AudioBufferList& outBuffer,
                                 UInt32 inFramesToProcess) override;
 
+protected:
+    // [main thread] `follows`: the following unit, with the Follow host parameter.
+    Tockwhirl3(AudioComponentInstance instance, bool follows);
+
 private:
+    // [audio thread] The host's musical time at the render's first frame, from the callbacks it
+    // gave; false when it gave none that answered (free mode).
+    bool ReadHostTime(tw3::HostTime& time) const;
+
+    const bool mFollows;
     tw3::ClockState mClock;
+    tw3::FollowClock mFollow{};
+    // The time for the next slice of this render: the host's at its first slice, then running
+    // on from it (no position), as the engine takes a stretch without one.
+    tw3::HostTime mSliceTime{};
+    bool mHostGaveTime = false;
+};
+
+// The second component: the click with Follow host.
+class Tockwhirl3Follow final : public Tockwhirl3 {
+public:
+    // [main thread]
+    explicit Tockwhirl3Follow(AudioComponentInstance instance) : Tockwhirl3(instance, true) {}
 };

@@ -220,8 +220,15 @@ OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScop
             outDataSize = sizeof(AUPreset);
             outWritable = true;
             return noErr;
-        default: return GetPropertyInfo(inID, inScope, inElement, outDataSize, outWritable);
+        case kAudioUnitProperty_HostCallbacks:
+            if (!UsesHostCallbacks()) break;
+            if (!global) return kAudioUnitErr_InvalidScope;
+            outDataSize = sizeof(HostCallbackInfo);
+            outWritable = true;
+            return noErr;
+        default: break;
     }
+    return GetPropertyInfo(inID, inScope, inElement, outDataSize, outWritable);
 }
 
 OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
@@ -294,8 +301,13 @@ OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope in
             Store(outData,
                   AUPreset{mPresetNumber, static_cast<CFStringRef>(CFRetain(mPresetName))});
             return noErr;
-        default: return GetProperty(inID, inScope, inElement, outData);
+        case kAudioUnitProperty_HostCallbacks:
+            if (!UsesHostCallbacks()) break;
+            Store(outData, mHostCallbackInfo);
+            return noErr;
+        default: break;
     }
+    return GetProperty(inID, inScope, inElement, outData);
 }
 
 OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
@@ -306,7 +318,11 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope in
     const OSStatus known = DispatchGetPropertyInfo(inID, inScope, inElement, size, writable);
     if (known != noErr) return known;
     if (!writable) return kAudioUnitErr_PropertyNotWritable;
-    if (inDataSize != size) return kAudioUnitErr_InvalidPropertyValue;
+    // Hosts that know fewer of the host callbacks hand over a shorter record.
+    const bool shorterAllowed = inID == kAudioUnitProperty_HostCallbacks;
+    if (shorterAllowed ? inDataSize > size : inDataSize != size) {
+        return kAudioUnitErr_InvalidPropertyValue;
+    }
 
     switch (inID) {
         case kAudioUnitProperty_ClassInfo: {
@@ -358,6 +374,14 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope in
             }
             mPresetNumber = preset.presetNumber;
             SetPresetName(preset.presetName);
+            PropertyChanged(inID, kAudioUnitScope_Global, 0);
+            return noErr;
+        }
+        case kAudioUnitProperty_HostCallbacks: {
+            // What the host gave, the members it did not give null.
+            HostCallbackInfo callbacks{};
+            std::memcpy(&callbacks, inData, inDataSize);
+            mHostCallbackInfo = callbacks;
             PropertyChanged(inID, kAudioUnitScope_Global, 0);
             return noErr;
         }

@@ -85,6 +85,10 @@ public:
     // [main thread]
     virtual UInt32 SupportedNumChannels(const AUChannelInfo** outInfo);
 
+    // [main thread] Whether the unit takes the host's musical-time callbacks (the HostCallbacks
+    // property); a unit that does not refuses the property as unknown.
+    virtual bool UsesHostCallbacks() const { return false; }
+
     // [main thread]
     virtual bool StreamFormatWritable(AudioUnitScope scope, AudioUnitElement element) = 0;
     // [main thread]
@@ -150,6 +154,11 @@ public:
     bool HasInput(AudioUnitElement inElement) const;
 
 protected:
+    // The host's callbacks as the host last set them (all null before); for the render only,
+    // the one place a unit may call them. A host sets them before it renders, as it connects the
+    // input.
+    const HostCallbackInfo& GetHostCallbackInfo() const { return mHostCallbackInfo; }
+
     // Applies the events scheduled for this render at their frames and calls
     // ProcessScheduledSlice once per slice between them.
     OSStatus ProcessForScheduledParams(UInt32 inFramesToProcess, void* inUserData);
@@ -187,6 +196,7 @@ private:
     AUScope mOutputScope;
     std::array<AudioUnitParameterEvent, kMaxScheduledParameterEvents> mScheduledEvents{};
     UInt32 mScheduledEventCount = 0;
+    HostCallbackInfo mHostCallbackInfo{};
     SInt32 mPresetNumber = -1;
     CFStringRef mPresetName;
     std::mutex mRegistrationMutex;  // host threads adding and removing, never the audio thread

@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "ScopedDenormalFlush.h"
@@ -86,7 +88,7 @@ OSType CodeOf(const std::string& text) {
 }
 
 // The Info.plist read through Core Foundation's property lists, as a Mac host reads it.
-BundleRegistration ReadRegistration() {
+std::vector<BundleRegistration> ReadRegistrations() {
     const std::string xml = ReadFile(BundleDirectory() + "/Contents/Info.plist");
     const Owned data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()),
                                   static_cast<CFIndex>(xml.size())));
@@ -94,28 +96,38 @@ BundleRegistration ReadRegistration() {
                                                   kCFPropertyListImmutable, nullptr, nullptr));
     if (root.object == nullptr) throw std::runtime_error("Info.plist is not a property list");
 
-    BundleRegistration r;
-    r.executable = StringAt(root.object, "CFBundleExecutable");
-    r.packageType = StringAt(root.object, "CFBundlePackageType");
     const void* components = ValueAt(root.object, "AudioComponents");
-    const void* first = components != nullptr && CFGetTypeID(components) == CFArrayGetTypeID() &&
-                                CFArrayGetCount(static_cast<CFArrayRef>(components)) > 0
-                            ? CFArrayGetValueAtIndex(static_cast<CFArrayRef>(components), 0)
-                            : nullptr;
-    if (first == nullptr) throw std::runtime_error("Info.plist has no AudioComponents entry");
-    r.type = StringAt(first, "type");
-    r.subtype = StringAt(first, "subtype");
-    r.manufacturer = StringAt(first, "manufacturer");
-    r.name = StringAt(first, "name");
-    r.factoryFunction = StringAt(first, "factoryFunction");
-    if (const void* version = ValueAt(first, "version");
-        version != nullptr && CFGetTypeID(version) == CFNumberGetTypeID()) {
-        SInt64 v = 0;
-        CFNumberGetValue(static_cast<CFNumberRef>(version), kCFNumberSInt64Type, &v);
-        r.version = static_cast<UInt64>(v);
+    if (components == nullptr || CFGetTypeID(components) != CFArrayGetTypeID() ||
+        CFArrayGetCount(static_cast<CFArrayRef>(components)) == 0) {
+        throw std::runtime_error("Info.plist has no AudioComponents entry");
     }
-    r.description = {CodeOf(r.type), CodeOf(r.subtype), CodeOf(r.manufacturer), 0, 0};
-    return r;
+    std::vector<BundleRegistration> all;
+    for (CFIndex i = 0; i < CFArrayGetCount(static_cast<CFArrayRef>(components)); ++i) {
+        const void* entry = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(components), i);
+        BundleRegistration r;
+        r.executable = StringAt(root.object, "CFBundleExecutable");
+        r.packageType = StringAt(root.object, "CFBundlePackageType");
+        r.type = StringAt(entry, "type");
+        r.subtype = StringAt(entry, "subtype");
+        r.manufacturer = StringAt(entry, "manufacturer");
+        r.name = StringAt(entry, "name");
+        r.factoryFunction = StringAt(entry, "factoryFunction");
+        if (const void* version = ValueAt(entry, "version");
+            version != nullptr && CFGetTypeID(version) == CFNumberGetTypeID()) {
+            SInt64 v = 0;
+            CFNumberGetValue(static_cast<CFNumberRef>(version), kCFNumberSInt64Type, &v);
+            r.version = static_cast<UInt64>(v);
+        }
+        r.description = {CodeOf(r.type), CodeOf(r.subtype), CodeOf(r.manufacturer), 0, 0};
+        all.push_back(r);
+    }
+    return all;
+}
+
+AudioComponentFactoryFunction FactoryOf(const BundleRegistration& registration) {
+    void* symbol = BundleSymbol(registration.factoryFunction.c_str());
+    if (symbol == nullptr) throw std::runtime_error("the Info.plist's factory is not exported");
+    return reinterpret_cast<AudioComponentFactoryFunction>(symbol);
 }
 
 void* BundleLibrary() {
@@ -129,23 +141,35 @@ void* BundleLibrary() {
     return library;
 }
 
-// The component as the system would register it from the bundle, one per route.
-AudioComponent ComponentFor(Route route) {
+// The component as the system would register it from the bundle, one per unit and route.
+AudioComponent ComponentFor(Route route, Unit unit) {
+    const BundleRegistration& registration = RegistrationOf(unit);
 #if !defined(TW3_AU_SUBSTITUTE_FRAMEWORKS)
     if (route != Route::factory) {
         throw std::runtime_error("a Mac host opens this unit through its factory only");
     }
-    static const AudioComponent component = [] {
+    static AudioComponent components[2] = {};
+    AudioComponent& component = components[unit == Unit::follow ? 1 : 0];
+    if (component == nullptr) {
         const Owned name(
-            CFStringCreateWithCString(nullptr, Registration().name.c_str(), kCFStringEncodingUTF8));
-        return AudioComponentRegister(&Registration().description,
-                                      static_cast<CFStringRef>(name.object),
-                                      static_cast<UInt32>(Registration().version), BundleFactory());
-    }();
+            CFStringCreateWithCString(nullptr, registration.name.c_str(), kCFStringEncodingUTF8));
+        component = AudioComponentRegister(
+            &registration.description, static_cast<CFStringRef>(name.object),
+            static_cast<UInt32>(registration.version), FactoryOf(registration));
+    }
     return component;
 #else
-    static OpaqueAudioComponent byEntry{Registration().description, BundleEntry(), nullptr};
-    static OpaqueAudioComponent byFactory{Registration().description, nullptr, BundleFactory()};
+    if (unit == Unit::follow) {
+        if (route != Route::factory) {
+            throw std::runtime_error("the follow unit is opened through its factory only");
+        }
+        static OpaqueAudioComponent follow{registration.description, nullptr,
+                                           FactoryOf(registration)};
+        return &follow;
+    }
+    static OpaqueAudioComponent byEntry{registration.description, BundleEntry(), nullptr};
+    static OpaqueAudioComponent byFactory{registration.description, nullptr,
+                                          FactoryOf(registration)};
     return route == Route::entry ? &byEntry : &byFactory;
 #endif
 }
@@ -154,9 +178,17 @@ AudioComponent ComponentFor(Route route) {
 
 std::string BundleDirectory() { return TW3_AU_BUNDLE_DIR; }
 
-const BundleRegistration& Registration() {
-    static const BundleRegistration registration = ReadRegistration();
-    return registration;
+const std::vector<BundleRegistration>& Registrations() {
+    static const std::vector<BundleRegistration> registrations = ReadRegistrations();
+    return registrations;
+}
+
+const BundleRegistration& Registration() { return Registrations().front(); }
+
+const BundleRegistration& RegistrationOf(Unit unit) {
+    if (unit == Unit::click) return Registration();
+    if (Registrations().size() < 2) throw std::runtime_error("the Info.plist has one component");
+    return Registrations()[1];
 }
 
 void* BundleSymbol(const char* name) { return dlsym(BundleLibrary(), name); }
@@ -167,11 +199,7 @@ ComponentRoutineProcPtr BundleEntry() {
     return reinterpret_cast<ComponentRoutineProcPtr>(symbol);
 }
 
-AudioComponentFactoryFunction BundleFactory() {
-    void* symbol = BundleSymbol(Registration().factoryFunction.c_str());
-    if (symbol == nullptr) throw std::runtime_error("the Info.plist's factory is not exported");
-    return reinterpret_cast<AudioComponentFactoryFunction>(symbol);
-}
+AudioComponentFactoryFunction BundleFactory() { return FactoryOf(Registration()); }
 
 HostBuffers::HostBuffers(UInt32 channels, UInt32 frames, float fill)
     : mSamples(channels, std::vector<float>(frames, fill)) {
@@ -205,8 +233,8 @@ OSStatus InputSource::Callback(void* refCon, AudioUnitRenderActionFlags*,
     return self->result;
 }
 
-HostedUnit::HostedUnit(Route route) : mRoute(route) {
-    const OSStatus opened = AudioComponentInstanceNew(ComponentFor(route), &mInstance);
+HostedUnit::HostedUnit(Route route, Unit unit) : mRoute(route) {
+    const OSStatus opened = AudioComponentInstanceNew(ComponentFor(route, unit), &mInstance);
     if (opened != noErr || mInstance == nullptr) {
         throw std::runtime_error(std::string("the component did not open through its ") +
                                  tw3::test::nameOf(route) + ": " + std::to_string(opened));
@@ -308,4 +336,121 @@ OSStatus HostedUnit::RenderAt(Float64 sampleTime, UInt32 frames, HostBuffers& ou
     timeStamp.mSampleTime = sampleTime;
     timeStamp.mFlags = kAudioTimeStampSampleTimeValid;
     return Render(&flags, &timeStamp, 0, frames, out.List());
+}
+
+OSStatus HostedUnit::Render(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp,
+                            UInt32 bus, UInt32 frames, AudioBufferList* data) {
+    if (mTransport != nullptr) mTransport->inRender = true;
+    const OSStatus result = AudioUnitRender(mInstance, flags, timeStamp, bus, frames, data);
+    if (mTransport != nullptr) {
+        mTransport->inRender = false;
+        if (result == noErr) mTransport->Advance(frames);
+    }
+    return result;
+}
+
+OSStatus HostedUnit::SetHostCallbacks(ScriptedTransport& transport, UInt32 size) {
+    const HostCallbackInfo callbacks = transport.Callbacks();
+    mTransport = &transport;
+    return SetProperty(kAudioUnitProperty_HostCallbacks, kAudioUnitScope_Global, 0, &callbacks,
+                       size);
+}
+
+// ---- the scripted transport --------------------------------------------------------------------
+
+namespace {
+
+ScriptedTransport& TransportOf(void* userData) {
+    auto& transport = *static_cast<ScriptedTransport*>(userData);
+    ++transport.calls;
+    if (!transport.inRender) ++transport.callsOutsideRender;
+    return transport;
+}
+
+OSStatus BeatAndTempo(void* userData, Float64* outCurrentBeat, Float64* outCurrentTempo) {
+    const ScriptedTransport& t = TransportOf(userData);
+    if (outCurrentBeat != nullptr) *outCurrentBeat = t.SentPosition();
+    if (outCurrentTempo != nullptr) *outCurrentTempo = t.tempo;
+    return noErr;
+}
+
+OSStatus MusicalTime(void* userData, UInt32* outDeltaSampleOffsetToNextBeat,
+                     Float32* outTimeSig_Numerator, UInt32* outTimeSig_Denominator,
+                     Float64* outCurrentMeasureDownBeat) {
+    const ScriptedTransport& t = TransportOf(userData);
+    if (outDeltaSampleOffsetToNextBeat != nullptr) {
+        const Float64 toNext = std::ceil(t.position) - t.position;
+        *outDeltaSampleOffsetToNextBeat =
+            static_cast<UInt32>(toNext * 60.0 / t.tempo * t.sampleRate + 0.5);
+    }
+    if (outTimeSig_Numerator != nullptr) *outTimeSig_Numerator = t.numerator;
+    if (outTimeSig_Denominator != nullptr) *outTimeSig_Denominator = t.denominator;
+    if (outCurrentMeasureDownBeat != nullptr) *outCurrentMeasureDownBeat = t.SentDownBeat();
+    return noErr;
+}
+
+OSStatus Transport(void* userData, Boolean* outIsPlaying, Boolean* outTransportStateChanged,
+                   Float64* outCurrentSampleInTimeLine, Boolean* outIsCycling,
+                   Float64* outCycleStartBeat, Float64* outCycleEndBeat) {
+    const ScriptedTransport& t = TransportOf(userData);
+    if (outIsPlaying != nullptr) *outIsPlaying = t.playing;
+    if (outTransportStateChanged != nullptr) *outTransportStateChanged = false;
+    if (outCurrentSampleInTimeLine != nullptr) {
+        *outCurrentSampleInTimeLine = t.position * 60.0 / t.tempo * t.sampleRate;
+    }
+    if (outIsCycling != nullptr) *outIsCycling = false;
+    if (outCycleStartBeat != nullptr) *outCycleStartBeat = 0.0;
+    if (outCycleEndBeat != nullptr) *outCycleEndBeat = 0.0;
+    return noErr;
+}
+
+OSStatus Transport2(void* userData, Boolean* outIsPlaying, Boolean* outIsRecording,
+                    Boolean* outTransportStateChanged, Float64* outCurrentSampleInTimeLine,
+                    Boolean* outIsCycling, Float64* outCycleStartBeat, Float64* outCycleEndBeat) {
+    if (outIsRecording != nullptr) *outIsRecording = false;
+    return Transport(userData, outIsPlaying, outTransportStateChanged, outCurrentSampleInTimeLine,
+                     outIsCycling, outCycleStartBeat, outCycleEndBeat);
+}
+
+}  // namespace
+
+HostCallbackInfo ScriptedTransport::Callbacks() {
+    HostCallbackInfo info{};
+    info.hostUserData = this;
+    if (offersBeatAndTempo) info.beatAndTempoProc = &BeatAndTempo;
+    if (offersMusicalTime) info.musicalTimeLocationProc = &MusicalTime;
+    if (offersTransport) info.transportStateProc = &Transport;
+    if (offersTransport2) info.transportStateProc2 = &Transport2;
+    return info;
+}
+
+Float64 ScriptedTransport::SentPosition() const {
+    if (rounding <= 0.0) return position;
+    return std::round(position / rounding) * rounding;
+}
+
+Float64 ScriptedTransport::SentDownBeat() const {
+    const Float64 bar = static_cast<Float64>(numerator) * 4.0 / static_cast<Float64>(denominator);
+    return barOrigin + std::floor((position - barOrigin) / bar) * bar;
+}
+
+tw3::HostTime ScriptedTransport::Time() const {
+    tw3::HostTime time;
+    time.playing = offersTransport || offersTransport2 ? playing : offersBeatAndTempo;
+    time.hasPosition = offersBeatAndTempo;
+    time.position = offersBeatAndTempo ? SentPosition() : 0.0;
+    time.hasTempo = offersBeatAndTempo;
+    time.tempo = offersBeatAndTempo ? tempo : 0.0;
+    time.hasMeter = offersMusicalTime;
+    if (offersMusicalTime) {
+        time.meterNumerator = static_cast<double>(numerator);
+        time.meterDenominator = static_cast<double>(denominator);
+    }
+    time.hasBarStart = offersMusicalTime && offersBeatAndTempo;
+    time.barStart = time.hasBarStart ? SentDownBeat() : 0.0;
+    return time;
+}
+
+void ScriptedTransport::Advance(UInt32 frames) {
+    if (playing) position += static_cast<Float64>(frames) * tempo / 60.0 / sampleRate;
 }

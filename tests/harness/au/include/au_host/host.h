@@ -14,6 +14,7 @@
 
 #include "AudioBufferListAccess.h"
 #include "engine/clock_settings.h"
+#include "engine/host_time.h"
 #include "engine/natural_parameters.h"
 
 // The substitute frameworks (Linux) let a host reach into the records behind the handles, to
@@ -36,9 +37,17 @@ const char* nameOf(Route route);
 // factory, its only route).
 Route routeUnderTest();
 
+// The bundle's two components: the click (Tockwhirl3, both routes) and the click that follows
+// the host (Tockwhirl3 Follow, its factory only).
+enum class Unit {
+    click,
+    follow
+};
+
 }  // namespace tw3::test
 
 using tw3::test::Route;
+using tw3::test::Unit;
 
 struct BundleRegistration {
     std::string executable;   // CFBundleExecutable
@@ -50,7 +59,10 @@ struct BundleRegistration {
 
 std::string BundleDirectory();
 std::string ReadFile(const std::string& path);  // empty when it cannot be read
-const BundleRegistration& Registration();       // the first AudioComponents entry
+// Every AudioComponents entry, in the Info.plist's order.
+const std::vector<BundleRegistration>& Registrations();
+const BundleRegistration& Registration();  // the first entry: the click
+const BundleRegistration& RegistrationOf(Unit unit);
 // The bundle binary's exports, by name; null when it has none of that name.
 void* BundleSymbol(const char* name);
 ComponentRoutineProcPtr BundleEntry();          // Tockwhirl3Entry
@@ -92,9 +104,41 @@ struct InputSource {
                              AudioBufferList* ioData);
 };
 
+// A host's transport as a test scripts it, told to a unit through the host callbacks: the
+// position at the next render's first frame moves on by the frames of each render while playing.
+// Positions are sent exact, or rounded to `rounding` quarter notes as some hosts round them.
+struct ScriptedTransport {
+    bool playing = true;
+    Float64 position = 0.0;  // quarter notes at the next render's first frame
+    Float64 tempo = 120.0;   // quarter notes per minute
+    Float32 numerator = 4.0f;
+    UInt32 denominator = 4;
+    Float64 barOrigin = 0.0;  // a bar line; the others follow at the meter's bar length
+    Float64 sampleRate = 44100.0;
+    Float64 rounding = 0.0;
+    // Which procedures the host offers; the record it hands over holds this many of them.
+    bool offersBeatAndTempo = true;
+    bool offersMusicalTime = true;
+    bool offersTransport = true;
+    bool offersTransport2 = true;
+    // What the unit did with them.
+    int calls = 0;
+    int callsOutsideRender = 0;
+    bool inRender = false;
+
+    HostCallbackInfo Callbacks();
+    // The position a host sends (rounded where it rounds), the current bar's downbeat, and the
+    // whole as the engine's host-time record, as the unit should read it from the callbacks.
+    Float64 SentPosition() const;
+    Float64 SentDownBeat() const;
+    tw3::HostTime Time() const;
+    void Advance(UInt32 frames);
+};
+
 class HostedUnit {
 public:
-    explicit HostedUnit(Route route = tw3::test::routeUnderTest());  // opens an instance
+    // Opens an instance of `unit` through `route` (the follow unit has the factory route only).
+    explicit HostedUnit(Route route = tw3::test::routeUnderTest(), Unit unit = Unit::click);
     ~HostedUnit();
     HostedUnit(const HostedUnit&) = delete;
     HostedUnit& operator=(const HostedUnit&) = delete;
@@ -153,9 +197,7 @@ public:
         return AudioUnitScheduleParameters(mInstance, events, count);
     }
     OSStatus Render(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp, UInt32 bus,
-                    UInt32 frames, AudioBufferList* data) {
-        return AudioUnitRender(mInstance, flags, timeStamp, bus, frames, data);
-    }
+                    UInt32 frames, AudioBufferList* data);
 
     OSStatus AddPropertyListener(AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc,
                                  void* userData) {
@@ -181,8 +223,12 @@ public:
     OSStatus SetSampleRate(Float64 rate);  // input and output bus
     OSStatus SetBypass(bool on) { return Set<UInt32>(kAudioUnitProperty_BypassEffect, 0, 0, on); }
     OSStatus RenderAt(Float64 sampleTime, UInt32 frames, HostBuffers& out);
+    // Hands the unit the transport's callbacks, the record cut to `size` bytes as an older host
+    // sends it; every render after that tells the transport it is inside a render and moves it on.
+    OSStatus SetHostCallbacks(ScriptedTransport& transport, UInt32 size = sizeof(HostCallbackInfo));
 
 private:
     Route mRoute;
     AudioUnit mInstance = nullptr;
+    ScriptedTransport* mTransport = nullptr;
 };
