@@ -371,7 +371,11 @@ TEST(Follow, StartSoundsFromTheNextGridPulseOn) {
         double position;
         double nextPulse;
     };
-    for (const Start s : {Start{2.5, 3.0}, Start{8.0, 8.0}, Start{-0.75, 0.0}, Start{3.999, 4.0}}) {
+    const double oneFrame = t.exactPosition(1.0);  // in quarter notes
+    // Within half a frame after a pulse, the pulse sounds from the first frame; further on, the
+    // next one is the first.
+    for (const Start s : {Start{2.5, 3.0}, Start{8.0, 8.0}, Start{-0.75, 0.0}, Start{3.999, 4.0},
+                          Start{8.0 + 0.3 * oneFrame, 8.0}, Start{8.0 + 0.6 * oneFrame, 9.0}}) {
         Follower f(kStraight, t.rate);
         const long double due = exactFrame(t, s.nextPulse, s.position);
         std::vector<double> out;
