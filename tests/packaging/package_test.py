@@ -218,6 +218,7 @@ def windows_installer(options, work):
     before_keys = wine.keys()
     players = {"x64": os.path.join(options.mingw64, "tests", "packaging", "vst3_render.exe"),
                "x86": os.path.join(options.mingw32, "tests", "packaging", "vst3_render.exe")}
+    built_renders = {}  # the build trees' bundles play the same in every case
     built_bundles = {"x64": os.path.join(options.mingw64, "Tockwhirl3.vst3"),
                      "x86": os.path.join(options.mingw32, "Tockwhirl3.vst3")}
 
@@ -270,12 +271,17 @@ def windows_installer(options, work):
                 continue
             outputs = []
             for bundle in (folder + "\\Tockwhirl3.vst3", built_bundles[arch]):
-                output = os.path.join(work, "render-%d.tw3r" % len(outputs))
+                if bundle in built_renders:
+                    outputs.append(built_renders[bundle])
+                    continue
+                output = os.path.join(work, "render.tw3r")
                 status = wine.run(players[arch], bundle, output)
                 if status != 0:
                     raise Failure("%s: vst3_render (%s) exited %d on %s"
                                   % (name, arch, status, bundle))
                 outputs.append(read(output))
+                os.remove(output)
+            built_renders[built_bundles[arch]] = outputs[1]
             if len(outputs[0]) < 1000 or outputs[0] != outputs[1]:
                 raise Failure("%s: the %s module in %s does not play as the build tree's"
                               % (name, arch, folder))
