@@ -330,82 +330,85 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the grid itself --------------------------------------------------------------------------
 
-// The clicks of a render: each begins after a stretch below a small level at least `quiet`
-// frames long; its onset is its first frame at a tenth of its loudest sample or more, so that the
-// tail of the click before it does not move it.
-struct Onset {
-    std::size_t frame;
-    float peak;
-};
-
-std::vector<Onset> Onsets(const std::vector<float>& samples, std::size_t quiet) {
-    constexpr float kLevel = 1.0e-4f;
-    std::vector<std::size_t> starts;
-    std::size_t below = quiet;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const bool sounding = std::fabs(samples[i]) > kLevel;
-        if (sounding && below >= quiet) starts.push_back(i);
-        below = sounding ? 0 : below + 1;
-    }
-    std::vector<Onset> onsets;
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : samples.size();
-        float peak = 0.0f;
-        for (std::size_t i = starts[k]; i < end; ++i) peak = std::max(peak, std::fabs(samples[i]));
-        std::size_t frame = starts[k];
-        while (std::fabs(samples[frame]) < 0.1f * peak) ++frame;
-        onsets.push_back({frame, peak});
+// The frames where a click sets in: where the signal's bend (its second difference) leaps far
+// above every bend in the stretch before it. A decaying click bends smoothly, however loud, and
+// its oscillator's phase runs on from click to click, so a level threshold would move with the
+// phase; the envelope of a new click starting bends the signal at once. After an onset the
+// click is skipped.
+std::vector<std::size_t> Onsets(const std::vector<float>& samples) {
+    constexpr std::size_t kLookBack = 64, kSkip = 2000;
+    const auto bend = [&samples](std::size_t i) {
+        return std::fabs(static_cast<double>(samples[i]) -
+                         2.0 * static_cast<double>(samples[i - 1]) +
+                         static_cast<double>(samples[i - 2]));
+    };
+    std::vector<std::size_t> onsets;
+    for (std::size_t i = 2; i < samples.size(); ++i) {
+        double before = 0.0;
+        for (std::size_t k = std::max<std::size_t>(2, i - std::min(i, kLookBack)); k < i; ++k)
+            before = std::max(before, bend(k));
+        if (bend(i) > 1e-9 && bend(i) > 8.0 * before) {
+            onsets.push_back(i);
+            i += kSkip;
+        }
     }
     return onsets;
 }
 
-// At a fractional tempo, in 3/4 with Count 3 and straight quarter-note pulses, from a position
-// inside a bar: each click begins on the grid of the host's positions, within one frame, the same
-// time after its pulse's exact frame; the loudest clicks are those on the host's bar lines; while
-// stopped no click begins.
-// Disabled: the follow clock drifts against the host grid here (measured: about 1.9 frames a
-// pulse, up to some 130 frames before it re-anchors), a fault of the engine for its owner to fix.
-TEST(FollowUnitGrid, DISABLED_OnsetsLieOnTheHostsGridAndBarLinesCarryTheAccent) {
-    FollowSession s(48000.0);
-    s.settings = {120, 3, 4.0, false, 0.0};
-    s.transport.tempo = 93.7;
-    s.transport.numerator = 3.0f;
-    s.transport.denominator = 4;
-    s.transport.position = 1.25;  // a quarter note and a quarter of one into the first bar
-    s.Start(47);
-    StereoSamples actual, expected;
-    constexpr int kPlayed = 600;
-    for (int block = 0; block < kPlayed; ++block) s.Render(BlockSize(block), actual, expected);
-    const std::size_t playedFrames = actual.left.size();
-    s.transport.playing = false;
-    for (int block = 0; block < 200; ++block) s.Render(BlockSize(block), actual, expected);
-    ASSERT_TRUE(SameSamples(actual, expected));
+float PeakAfter(const std::vector<float>& samples, std::size_t onset) {
+    float peak = 0.0f;
+    for (std::size_t i = onset; i < std::min(samples.size(), onset + 1500); ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
 
+// At a fractional tempo, in 3/4 with Count 3 and straight quarter-note pulses, from a position
+// inside a bar: each click is heard within one frame after its pulse's exact frame on the grid of
+// the host's positions (worked out here, apart from the engine); with Flavor 1 the host's bar
+// lines keep their time and are the loudest; while stopped no click begins.
+TEST(FollowUnitGrid, OnsetsLieOnTheHostsGridAndBarLinesCarryTheAccent) {
     const double framesPerPulse = 60.0 / 93.7 * 48000.0;
-    const std::vector<Onset> onsets =
-        Onsets(actual.left, static_cast<std::size_t>(framesPerPulse / 8.0));
-    ASSERT_GE(onsets.size(), 15u);  // about eleven seconds of playing
-    // Pulse j lies at position 2 + j; its exact frame from the start of the render.
-    auto exactFrame = [&](int j) { return (0.75 + j) * framesPerPulse; };
-    // Clicks of one kind (on a bar line, or not) sound alike: each begins the same time after
-    // its pulse's exact frame as the first of its kind, within a frame.
-    double lag[2] = {-1.0, -1.0};
-    float barPeak = 1.0e9f, otherPeak = 0.0f;
-    for (std::size_t k = 0; k < onsets.size(); ++k) {
-        const auto j = static_cast<int>(k);
-        ASSERT_LE(onsets[k].frame, playedFrames) << "a click began while stopped";
-        // Bar lines at positions 0, 3, 6, ..: pulse j is one when 2 + j is.
-        const bool barLine = (2 + j) % 3 == 0;
-        const double late = static_cast<double>(onsets[k].frame) - exactFrame(j);
-        double& first = lag[barLine ? 1 : 0];
-        if (first < 0.0) first = late;
-        EXPECT_GE(late, 0.0) << "pulse " << j;
-        EXPECT_LT(late, framesPerPulse / 8.0) << "pulse " << j;
-        EXPECT_NEAR(late, first, 1.0) << "pulse " << j;
-        if (barLine) barPeak = std::min(barPeak, onsets[k].peak);
-        if (!barLine) otherPeak = std::max(otherPeak, onsets[k].peak);
+    for (const double flavor : {0.0, 1.0}) {
+        SCOPED_TRACE(flavor);
+        FollowSession s(48000.0);
+        s.settings = {120, 3, 4.0, false, flavor};
+        s.transport.tempo = 93.7;
+        s.transport.numerator = 3.0f;
+        s.transport.denominator = 4;
+        s.transport.position = 1.25;  // a quarter note and a quarter of one into the first bar
+        s.Start(47);
+        StereoSamples actual, expected;
+        constexpr int kPlayed = 600;
+        for (int block = 0; block < kPlayed; ++block) s.Render(BlockSize(block), actual, expected);
+        const std::size_t playedFrames = actual.left.size();
+        s.transport.playing = false;
+        for (int block = 0; block < 200; ++block) s.Render(BlockSize(block), actual, expected);
+        ASSERT_TRUE(SameSamples(actual, expected));
+
+        const std::vector<std::size_t> onsets = Onsets(actual.left);
+        ASSERT_GE(onsets.size(), 15u);  // about eleven seconds of playing
+        float barPeak = 1.0e9f, otherPeak = 0.0f;
+        for (std::size_t k = 0; k < onsets.size(); ++k) {
+            const auto j = static_cast<int>(k);
+            ASSERT_LE(onsets[k], playedFrames) << "a click began while stopped";
+            // Bar lines at positions 0, 3, 6, ..: pulse j is one when 2 + j is.
+            const bool barLine = (2 + j) % 3 == 0;
+            // Pulse j lies at position 2 + j, 0.75 + j pulses after the first frame; the click
+            // is heard from the first frame after that. With Flavor 1 only pulse 1 keeps its
+            // time: the others swing late by design.
+            if (flavor == 0.0 || barLine) {
+                const double late = static_cast<double>(onsets[k]) - (0.75 + j) * framesPerPulse;
+                EXPECT_GT(late, 0.0) << "pulse " << j;
+                EXPECT_LE(late, 1.0) << "pulse " << j;
+            }
+            const float peak = PeakAfter(actual.left, onsets[k]);
+            if (barLine) barPeak = std::min(barPeak, peak);
+            if (!barLine) otherPeak = std::max(otherPeak, peak);
+        }
+        if (flavor == 1.0) {
+            EXPECT_GT(barPeak, otherPeak) << "the host's bar lines carry pulse 1's accent";
+        }
     }
-    EXPECT_GT(barPeak, otherPeak) << "the host's bar lines carry pulse 1's accent";
 }
 
 }  // namespace
