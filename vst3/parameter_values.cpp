@@ -28,15 +28,26 @@ float heldValueOf(uint32_t id, double normalised) {
     return held;
 }
 
+namespace {
+
+// Tempo was a continuous control before it was stepped, and hosts keep plain values in projects
+// (a track's automation, a control's saved position): its plain value stays the held value, so
+// that every project saved before means the same bpm.
+bool plainIsHeldValue(uint32_t id) {
+    return hostStepCount(id) == 0 || id == indexOf(ParameterId::tempo);
+}
+
+}  // namespace
+
 double plainValueOf(uint32_t id, double normalised) {
     const float held = heldValueOf(id, normalised);
-    if (hostStepCount(id) == 0) return static_cast<double>(held);
+    if (plainIsHeldValue(id)) return static_cast<double>(held);
     return static_cast<double>(hostWholeValueOf(id, held));
 }
 
 double normalisedOfPlain(uint32_t id, double plain) {
     const int32_t steps = hostStepCount(id);
-    if (steps == 0) return static_cast<double>(heldValueOf(id, plain));
+    if (plainIsHeldValue(id)) return static_cast<double>(heldValueOf(id, plain));
     const auto lowest = static_cast<double>(hostLowestWholeValue(id));
     const double initialPlain = plainValueOf(id, static_cast<double>(initialValueOf(id)));
     const double whole =

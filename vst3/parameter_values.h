@@ -44,10 +44,11 @@ float initialValueOf(uint32_t id);
 // a value that is not a number as the initial value); for a switch 0 or 1, on from one half.
 float heldValueOf(uint32_t id, double normalised);
 
-// The plain value of a stepped parameter is the whole number the engine plays (bpm, Count index,
-// Tuple, 0/1 for Triplet and the switches), so that hosts draw Tempo from 40 to 240 in whole
-// bpm; Flavor's plain value is its held value. The two conversions agree: the normalised value of
-// a plain value (the nearest step for a stepped one) gives that plain value back.
+// The plain value of a stepped parameter is the whole number the engine plays (Count index,
+// Tuple, 0/1 for Triplet and the switches); Flavor's and Tempo's plain value is the held value
+// (Tempo's as it was while it was continuous: projects keep plain values). The two conversions
+// agree: the normalised value of a plain value (the nearest step for a stepped one) gives that
+// plain value back.
 double plainValueOf(uint32_t id, double normalised);
 double normalisedOfPlain(uint32_t id, double plain);
 

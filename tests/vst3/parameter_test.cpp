@@ -194,7 +194,8 @@ struct Steps {
     std::string name;
     ParamID id;
     int32 steps;
-    int32 lowest;  // the whole number of step 0
+    int32 lowest;              // the whole number of step 0
+    bool plainIsWhole = true;  // else the plain value is the held value, as projects keep it
 };
 
 void PrintTo(const Steps& c, std::ostream* os) { *os << c.name; }
@@ -211,8 +212,9 @@ std::string stepText(ParamID id, int32 whole) {
 }
 
 // Step k of N is the normalised value k / N; the engine plays the whole number lowest + k there,
-// its text names that number, and its plain value is that number. A plain value gives its step
-// back, and one between steps the nearest step.
+// its text names that number, and its plain value is that number (Tempo's is its held value, as
+// projects saved while it was continuous keep it). A whole plain value gives its step back, and
+// one between steps the nearest step.
 TEST_P(SteppedParameter, EachStepPlaysItsWholeNumber) {
     Plugin plugin;
     const Steps& s = GetParam();
@@ -220,9 +222,14 @@ TEST_P(SteppedParameter, EachStepPlaysItsWholeNumber) {
     for (int32 k = 0; k <= s.steps; ++k) {
         const double normalised = static_cast<double>(k) / s.steps;
         const int32 whole = s.lowest + k;
-        EXPECT_EQ(plugin.controller->normalizedParamToPlain(s.id, normalised), whole);
-        EXPECT_EQ(plugin.controller->plainParamToNormalized(s.id, whole), normalised);
-        EXPECT_EQ(plugin.controller->plainParamToNormalized(s.id, whole + 0.4), normalised);
+        if (s.plainIsWhole) {
+            EXPECT_EQ(plugin.controller->normalizedParamToPlain(s.id, normalised), whole);
+            EXPECT_EQ(plugin.controller->plainParamToNormalized(s.id, whole), normalised);
+            EXPECT_EQ(plugin.controller->plainParamToNormalized(s.id, whole + 0.4), normalised);
+        } else {
+            EXPECT_EQ(plugin.controller->normalizedParamToPlain(s.id, normalised),
+                      static_cast<double>(static_cast<float>(normalised)));
+        }
         EXPECT_EQ(textOf(plugin, s.id, normalised), stepText(s.id, whole));
         tw3::NormalisedValues values = tw3::normalisedInitials();
         values[s.id] = static_cast<float>(normalised);
@@ -234,13 +241,15 @@ TEST_P(SteppedParameter, EachStepPlaysItsWholeNumber) {
         EXPECT_EQ(played, whole) << "step " << k;
     }
     // Plain values outside the steps are brought to the ends.
+    if (!s.plainIsWhole) return;
     EXPECT_EQ(plugin.controller->plainParamToNormalized(s.id, s.lowest - 3.0), 0.0);
     EXPECT_EQ(plugin.controller->plainParamToNormalized(s.id, s.lowest + s.steps + 5.0), 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vst3, SteppedParameter,
-                         ::testing::Values(Steps{"Tempo", 0, 200, 40}, Steps{"Count", 1, 32, 0},
-                                           Steps{"Tuple", 2, 16, 0}, Steps{"Triplet", 3, 1, 0}),
+                         ::testing::Values(Steps{"Tempo", 0, 200, 40, false},
+                                           Steps{"Count", 1, 32, 0}, Steps{"Tuple", 2, 16, 0},
+                                           Steps{"Triplet", 3, 1, 0}),
                          tw3::test::CaseNames());
 
 // Flavor has no steps: its plain value is the normalised value the plug-in holds.

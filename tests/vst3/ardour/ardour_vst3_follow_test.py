@@ -31,10 +31,11 @@ SECONDS = 60
 TEMPO = 93.7
 METER = (3, 4)
 TUPLE = 4.0
-# Plain values in Ardour's order (it keeps the bypass parameter to itself): Tempo 120 bpm, which
-# following ignores, Count 3, Tuple 4, Triplet off, Flavor, Follow host on.
-ON_GRID = [120.0, 3.0, TUPLE, 0.0, 0.0, 1.0]
-ACCENTED = [120.0, 3.0, TUPLE, 0.0, 1.0, 1.0]
+# Plain values in Ardour's order (it keeps the bypass parameter to itself): Tempo 120 bpm (its
+# plain value is the normalised one), which following ignores, Count 3, Tuple 4, Triplet off,
+# Flavor, Follow host on.
+ON_GRID = [0.40052, 3.0, TUPLE, 0.0, 0.0, 1.0]
+ACCENTED = [0.40052, 3.0, TUPLE, 0.0, 1.0, 1.0]
 
 
 def saved_component_state(path):

@@ -21,17 +21,18 @@ from ardour_session import (QUARTER_TRIPLETS_AT_120_BPM, ArdourHome, as_float32,
                             parse_arguments)
 from host_test import Failure, run_main  # noqa: E402
 
-# Plain values, as Ardour sets them: Flavor is continuous, so its plain value is the normalised
-# one; Tempo (in bpm), Count, Tuple and Triplet are steps. 120 bpm, Count 4, quarter notes,
+# Plain values, as Ardour sets them: Tempo's and Flavor's plain value is the normalised one
+# (Tempo's as projects saved it while it was continuous, so Ardour draws it as a continuous
+# control of 200 steps); Count, Tuple and Triplet are steps. 120 bpm, Count 4, quarter notes,
 # triplet feel on, Flavor 0: the VST 2 round trip's settings; Follow host off, so that the click
 # plays free as the VST 2 effect's does. (Bypass is Ardour's own switch, not in its list.)
-WANTED = [120.0, 4.0, 4.0, 1.0, 0.0, 0.0]
-# What the state holds: the normalised values, step k of N being k / N (120 bpm is step 80 of 200).
-SAVED = [80.0 / 200, 4.0 / 32, 4.0 / 16, 1.0, 0.0]
+WANTED = [0.40052, 4.0, 4.0, 1.0, 0.0, 0.0]
+# What the state holds: the normalised values, step k of N being k / N.
+SAVED = [0.40052, 4.0 / 32, 4.0 / 16, 1.0, 0.0]
 # After them the switches: Follow host and Bypass, both off.
 SAVED_SWITCHES = [0.0, 0.0]
 # How Ardour should see the parameters: (lower, upper, toggled, integer steps, number of steps).
-DESCRIPTORS = [(40, 240, "false", "true", 201), (0, 32, "false", "true", 33),
+DESCRIPTORS = [(0, 1, "false", "false", 201), (0, 32, "false", "true", 33),
                (0, 16, "false", "true", 17), (0, 1, "true", "false", 0),
                (0, 1, "false", "false", 0), (0, 1, "true", "false", 0)]
 
