@@ -81,6 +81,24 @@ else()
     LIBRARY DESTINATION "${TW3_VST3_INSTALL_DIR}/Tockwhirl3.vst3/${TW3_VST3_MODULE_FOLDER}")
 endif()
 
+# The CLAP plug-in, Tockwhirl3.clap: Linux hosts search ~/.clap (and /usr/lib/clap), Windows ones
+# Common Files\CLAP (and %LOCALAPPDATA%\Programs\Common\CLAP), Mac hosts
+# ~/Library/Audio/Plug-Ins/CLAP (and /Library/Audio/Plug-Ins/CLAP), where the whole bundle goes.
+if(TARGET tw3_clap)
+  if(APPLE)
+    set(TW3_CLAP_INSTALL_DIR "$ENV{HOME}/Library/Audio/Plug-Ins/CLAP" CACHE PATH
+      "Folder the CLAP bundle is installed into")
+    tw3_install_signed_mac_bundle(tw3_clap "${TW3_CLAP_INSTALL_DIR}")
+  else()
+    tw3_default_plugin_folder(tw3_default_clap_dir CLAP .clap clap)
+    set(TW3_CLAP_INSTALL_DIR "${tw3_default_clap_dir}" CACHE STRING
+      "Folder the CLAP plug-in is installed into (default: the per-user CLAP folder)")
+    install(TARGETS tw3_clap
+      LIBRARY DESTINATION "${TW3_CLAP_INSTALL_DIR}"
+      RUNTIME DESTINATION "${TW3_CLAP_INSTALL_DIR}")
+  endif()
+endif()
+
 if(TARGET tockwhirl3-render)
   install(TARGETS tockwhirl3-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -128,7 +128,7 @@ void process(FuzzedDataProvider& in, Plugin& plugin, Expected& expected) {
     clap_audio_buffer_t inPort{inputs, nullptr, 2, 0, 0};
     clap_audio_buffer_t outPort{outputs, nullptr, 2, 0, 0};
     if (in.ConsumeProbability<float>() < 0.05f)
-        outPort.channel_count = in.ConsumeIntegralInRange(0, 1);
+        outPort.channel_count = in.ConsumeIntegralInRange<uint32_t>(0, 1);
 
     EventList events;
     Expected after = expected;
