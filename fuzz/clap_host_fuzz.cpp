@@ -13,6 +13,7 @@
 // the values set, loaded or sent, and a value's text reads back as a value with the same text.
 #include "fuzz/common/fuzz_checks.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -79,8 +80,11 @@ clap_event_transport_t anyTransport(FuzzedDataProvider& in) {
     t.song_pos_seconds = in.ConsumeIntegral<int64_t>();
     t.tempo = anyDouble(in);
     t.tempo_inc = anyDouble(in);
-    t.bar_start = in.ConsumeBool() ? t.song_pos_beats - in.ConsumeIntegral<int32_t>()
-                                   : in.ConsumeIntegral<int64_t>();
+    // A bar start near the position (wrapping as the host's own arithmetic would), or anywhere.
+    t.bar_start = in.ConsumeBool()
+                      ? static_cast<clap_beattime>(static_cast<uint64_t>(t.song_pos_beats) -
+                                                   in.ConsumeIntegral<uint32_t>())
+                      : in.ConsumeIntegral<int64_t>();
     t.bar_number = in.ConsumeIntegral<int32_t>();
     t.tsig_num = in.ConsumeIntegral<uint16_t>();
     t.tsig_denom = in.ConsumeIntegral<uint16_t>();
@@ -154,7 +158,7 @@ void process(FuzzedDataProvider& in, Plugin& plugin, Expected& expected) {
                 // Any header and bytes: another space, another type, a size too short.
                 std::array<unsigned char, 64> raw{};
                 const std::vector<unsigned char> bytes = in.ConsumeBytes<unsigned char>(64);
-                std::memcpy(raw.data(), bytes.data(), bytes.size());
+                std::copy(bytes.begin(), bytes.end(), raw.begin());
                 clap_event_header_t header{};
                 std::memcpy(&header, raw.data(), sizeof header);
                 header.size = std::min<uint32_t>(header.size, 64);

@@ -332,7 +332,8 @@ clap_event_transport_t transportAt(bool playing, double position, double barStar
     clap_event_transport_t t{};
     t.header = {sizeof t, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
     t.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
-              CLAP_TRANSPORT_HAS_TIME_SIGNATURE | (playing ? uint32_t{CLAP_TRANSPORT_IS_PLAYING} : 0u);
+              CLAP_TRANSPORT_HAS_TIME_SIGNATURE |
+              (playing ? uint32_t{CLAP_TRANSPORT_IS_PLAYING} : 0u);
     t.song_pos_beats = static_cast<clap_beattime>(std::llround(position * kBeat));
     t.song_pos_seconds = static_cast<clap_sectime>(std::llround(position * 60.0 / tempo * kBeat));
     t.tempo = tempo;
@@ -372,10 +373,12 @@ float ReferenceClock::heldOf(clap_id id, double plain) {
     if (isNotANumber(plain)) return initial;
     if (parameter == ParameterId::flavor)
         return static_cast<float>(std::clamp(plain, kFlavorMin, kFlavorMax));
-    const auto lowest = static_cast<double>(hostLowestWholeValue(id));
-    const auto steps = static_cast<double>(hostStepCount(id));
-    const double whole = std::trunc(std::clamp(plain, lowest, lowest + steps));
-    return static_cast<float>((whole - lowest) / steps);
+    const int32_t lowest = hostLowestWholeValue(id);
+    const int32_t steps = hostStepCount(id);
+    // A whole number, as a host's cast makes it: -0.0 is step 0, held as +0.
+    const auto whole = static_cast<int32_t>(
+        std::clamp(plain, static_cast<double>(lowest), static_cast<double>(lowest + steps)));
+    return static_cast<float>(static_cast<double>(whole - lowest) / static_cast<double>(steps));
 }
 
 double ReferenceClock::plainOf(clap_id id, float held) {
