@@ -3,7 +3,7 @@
 # samples must agree (fidelity_test.py says how closely).
 #
 # TW3_WINDOWS_BUILD_DIRS, the cache variable that names those trees, is declared in
-# cmake/Packaging.cmake, which collects their DLLs into the release zip.
+# cmake/Packaging.cmake, which collects their DLLs for the release packages.
 if(NOT TW3_WINDOWS_BUILD_DIRS)
   return()
 endif()
