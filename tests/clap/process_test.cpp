@@ -14,6 +14,7 @@
 
 #include "clap_harness/clap_host.h"
 #include "test_support/case_name.h"
+#include "test_support/walk.h"
 
 namespace {
 
@@ -23,23 +24,9 @@ using tw3::claphost::Host;
 using tw3::claphost::Plugin;
 using tw3::claphost::ReferenceClock;
 using tw3::claphost::StereoBlock;
+using tw3::test::Walk;
 
 constexpr double kRate = 44100.0;
-
-// A reproducible source of choices.
-class Walk {
-public:
-    explicit Walk(uint32_t seed) : state(seed) {}
-    uint32_t below(uint32_t n) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state % n;
-    }
-
-private:
-    uint32_t state;
-};
 
 // A plain value a host may send for a parameter: mostly within its range, now and then off its
 // steps or outside it.

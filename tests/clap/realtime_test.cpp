@@ -4,12 +4,13 @@
 // after an activation on. No allocation, no free, no lock, and every sample finite within -1..1.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <iterator>
 #include <limits>
 
 #include "clap_harness/clap_host.h"
 #include "reliability/realtime_counters.h"
+#include "reliability/sample_checks.h"
+#include "test_support/walk.h"
 
 namespace {
 
@@ -20,31 +21,21 @@ using tw3::claphost::Plugin;
 using tw3::claphost::StereoBlock;
 using tw3::realtime::CountingScope;
 using tw3::realtime::Counts;
+using tw3::reliability::firstBadSample;
+using tw3::test::Walk;
 
 constexpr uint32_t kMaxBlock = 4096;
 constexpr uint32_t kBlockSizes[] = {0, 1, 7, 64, 333, 1024, kMaxBlock};
 
-uint32_t nextOf(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-double plainValue(uint32_t& walk) {
+double plainValue(Walk& walk) {
     constexpr double kOdd[] = {-0.5, 1e9, 40.5, std::numeric_limits<double>::quiet_NaN(),
                                std::numeric_limits<double>::infinity()};
-    if (nextOf(walk) % 20 == 0) return kOdd[nextOf(walk) % 5];
-    return static_cast<double>(nextOf(walk) % 241);
+    if (walk.next() % 20 == 0) return kOdd[walk.next() % 5];
+    return static_cast<double>(walk.next() % 241);
 }
 
 bool finiteWithinOne(StereoBlock& block, uint32_t frames) {
-    for (uint32_t i = 0; i < frames; ++i) {
-        const float l = block.left()[i], r = block.right()[i];
-        if (!std::isfinite(l) || !std::isfinite(r) || std::fabs(l) > 1.0f || std::fabs(r) > 1.0f)
-            return false;
-    }
-    return true;
+    return !firstBadSample(block.left(), frames) && !firstBadSample(block.right(), frames);
 }
 
 // The counters must reach into the module, or its zero would prove nothing: a new instance is
@@ -67,7 +58,7 @@ TEST(ClapRealtime, CountersSeeTheAllocationOfAnInstanceInsideTheModule) {
 TEST(ClapRealtime, ProcessFlushAndResetTouchNoHeapAndNoLock) {
     StereoBlock block(kMaxBlock);
     EventList events;
-    uint32_t walk = 0xC0FFEE;
+    Walk walk(0xC0FFEE);
     for (const double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 0.0}) {
         // A host with its thread check and log: the audio-thread calls ask neither.
         Host host(HostOptions{.threadCheck = true, .log = true});
@@ -79,20 +70,20 @@ TEST(ClapRealtime, ProcessFlushAndResetTouchNoHeapAndNoLock) {
         {
             CountingScope scope;
             for (int b = 0; b < 1500 && badBlock < 0; ++b) {
-                const uint32_t frames = kBlockSizes[nextOf(walk) % std::size(kBlockSizes)];
+                const uint32_t frames = kBlockSizes[walk.next() % std::size(kBlockSizes)];
                 events.clear();
                 // Every block moves the tempo (a new tone search) at a frame inside it; a few
                 // more parameters change, some twice, and Bypass now and then.
-                events.addValue(nextOf(walk) % (frames + 1), 0, plainValue(walk));
+                events.addValue(walk.next() % (frames + 1), 0, plainValue(walk));
                 for (clap_id id = 1; id < 7; ++id) {
-                    if (nextOf(walk) % 3 != 0) continue;
+                    if (walk.next() % 3 != 0) continue;
                     const double value =
-                        id == 6 ? (nextOf(walk) % 4 == 0 ? 1.0 : 0.0) : plainValue(walk);
+                        id == 6 ? (walk.next() % 4 == 0 ? 1.0 : 0.0) : plainValue(walk);
                     events.addValue(0, id, value);
                     events.addValue(frames, id, id == 6 ? 0.0 : plainValue(walk));
                 }
-                if (nextOf(walk) % 50 == 0) plugin.flush(events);
-                if (nextOf(walk) % 200 == 0) plugin.plugin()->reset(plugin.plugin());
+                if (walk.next() % 50 == 0) plugin.flush(events);
+                if (walk.next() % 200 == 0) plugin.plugin()->reset(plugin.plugin());
                 const bool good = plugin.process(block, frames, &events) == CLAP_PROCESS_CONTINUE &&
                                   finiteWithinOne(block, frames);
                 if (!good) badBlock = b;

@@ -14,6 +14,7 @@
 
 #include "clap_harness/clap_host.h"
 #include "test_support/case_name.h"
+#include "test_support/walk.h"
 
 namespace {
 
@@ -24,23 +25,10 @@ using tw3::claphost::Plugin;
 using tw3::claphost::ReferenceClock;
 using tw3::claphost::StereoBlock;
 using tw3::claphost::transportAt;
+using tw3::test::Walk;
 
 constexpr double kRate = 48000.0;
 constexpr uint32_t kMaxBlock = 4096;
-
-class Walk {
-public:
-    explicit Walk(uint32_t seed) : state(seed) {}
-    uint32_t below(uint32_t n) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state % n;
-    }
-
-private:
-    uint32_t state;
-};
 
 // A host's song: tempo and meter, where it starts, and how it rounds the positions it sends.
 struct Song {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "test_support/case_name.h"
+#include "test_support/walk.h"
 #include "vst3_harness/vst3_host.h"
 
 namespace {
@@ -35,19 +36,17 @@ constexpr ParamID kFollowHost = 5;
 // Sizes as hosts vary them: 1..4096 frames, small ones often.
 class BlockSizes {
 public:
-    explicit BlockSizes(uint32_t seed, int32 fixed = 0) : state(seed), only(fixed) {}
+    explicit BlockSizes(uint32_t seed, int32 fixed = 0) : walk(seed), only(fixed) {}
     int32 next() {
         if (only > 0) return only;
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
+        const uint32_t state = walk.next();
         const uint32_t kind = state % 4;
         if (kind == 0) return 1 + static_cast<int32>(state >> 8) % 16;
         return 1 + static_cast<int32>(state >> 8) % kMaxBlock;
     }
 
 private:
-    uint32_t state;
+    tw3::test::Walk walk;
     int32 only;
 };
 

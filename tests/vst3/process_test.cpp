@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "test_support/case_name.h"
+#include "test_support/walk.h"
 #include "vst3_harness/vst3_host.h"
 
 namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using tw3::test::Walk;
 using tw3::vst3host::Change;
 using tw3::vst3host::ParameterChanges;
 using tw3::vst3host::Plugin;
@@ -25,21 +27,6 @@ using tw3::vst3host::ReferenceClock;
 using tw3::vst3host::StereoBlock;
 
 constexpr double kRate = 44100.0;
-
-// A reproducible source of choices.
-class Walk {
-public:
-    explicit Walk(uint32_t seed) : state(seed) {}
-    uint32_t below(uint32_t n) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state % n;
-    }
-
-private:
-    uint32_t state;
-};
 
 // Some blocks change nothing; others change a few parameters at frames anywhere in the block,
 // its first and last frame and its end included, now and then twice at one frame or past the

@@ -5,10 +5,12 @@
 // allocation, no free, no lock, and every sample finite within -1..1.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "reliability/realtime_counters.h"
+#include "reliability/sample_checks.h"
+#include "test_support/walk.h"
 #include "vst3_harness/vst3_host.h"
 
 namespace {
@@ -17,6 +19,8 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using tw3::realtime::CountingScope;
 using tw3::realtime::Counts;
+using tw3::reliability::firstBadSample;
+using tw3::test::Walk;
 using tw3::vst3host::ParameterChanges;
 using tw3::vst3host::Plugin;
 using tw3::vst3host::StereoBlock;
@@ -24,29 +28,17 @@ using tw3::vst3host::StereoBlock;
 constexpr int32 kMaxBlock = 4096;
 constexpr int32 kBlockSizes[] = {0, 1, 7, 64, 333, 1024, kMaxBlock};
 
-uint32_t nextOf(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-double automationValue(uint32_t& walk) {
+double automationValue(Walk& walk) {
     constexpr double kOdd[] = {-0.5, 1.5, 40.0, std::numeric_limits<double>::quiet_NaN(),
                                std::numeric_limits<double>::infinity()};
-    if (nextOf(walk) % 20 == 0) return kOdd[nextOf(walk) % 5];
-    return static_cast<double>(nextOf(walk) % 10001) / 10000.0;
+    if (walk.next() % 20 == 0) return kOdd[walk.next() % 5];
+    return static_cast<double>(walk.next() % 10001) / 10000.0;
 }
 
 template <typename Sample>
 bool finiteWithinOne(StereoBlock<Sample>& block, int32 frames) {
-    for (int32 i = 0; i < frames; ++i) {
-        const auto l = static_cast<double>(block.left()[i]);
-        const auto r = static_cast<double>(block.right()[i]);
-        if (!std::isfinite(l) || !std::isfinite(r) || std::fabs(l) > 1.0 || std::fabs(r) > 1.0)
-            return false;
-    }
-    return true;
+    const auto count = static_cast<std::size_t>(frames);
+    return !firstBadSample(block.left(), count) && !firstBadSample(block.right(), count);
 }
 
 // The counters must reach into the module, or its zero would prove nothing: a new instance is
@@ -72,7 +64,7 @@ TEST(Vst3Realtime, ProcessWithParameterQueuesTouchesNoHeapAndNoLock) {
     StereoBlock<float> floats(kMaxBlock);
     StereoBlock<double> doubles(kMaxBlock);
     ParameterChanges queues;
-    uint32_t walk = 0xC0FFEE;
+    Walk walk(0xC0FFEE);
     for (const double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 0.0}) {
         Plugin plugin;
         plugin.start(rate, kMaxBlock, kSample32);
@@ -83,26 +75,26 @@ TEST(Vst3Realtime, ProcessWithParameterQueuesTouchesNoHeapAndNoLock) {
         {
             CountingScope scope;
             for (int b = 0; b < 1500 && badBlock < 0; ++b) {
-                const int32 frames = kBlockSizes[nextOf(walk) % std::size(kBlockSizes)];
+                const int32 frames = kBlockSizes[walk.next() % std::size(kBlockSizes)];
                 queues.clear();
                 // Every block moves the tempo (a new tone search), at a frame inside it; a few
                 // more parameters change, some twice.
-                queues.add(0, static_cast<int32>(nextOf(walk) % static_cast<uint32_t>(frames + 1)),
+                queues.add(0, static_cast<int32>(walk.next() % static_cast<uint32_t>(frames + 1)),
                            automationValue(walk));
                 for (ParamID id = 1; id < 5; ++id) {
-                    if (nextOf(walk) % 3 != 0) continue;
+                    if (walk.next() % 3 != 0) continue;
                     queues.add(id, 0, automationValue(walk));
                     queues.add(id, frames, automationValue(walk));
                 }
                 // Follow host on and off; the transport now and then jumps or stops.
-                queues.add(5, 0, nextOf(walk) % 4 == 0 ? 0.0 : 1.0);
-                if (nextOf(walk) % 50 == 0) transport.locate((nextOf(walk) % 400) / 8.0);
-                if (nextOf(walk) % 40 == 0) transport.stop();
-                if (nextOf(walk) % 10 == 0) transport.play();
+                queues.add(5, 0, walk.next() % 4 == 0 ? 0.0 : 1.0);
+                if (walk.next() % 50 == 0) transport.locate((walk.next() % 400) / 8.0);
+                if (walk.next() % 40 == 0) transport.stop();
+                if (walk.next() % 10 == 0) transport.play();
                 Steinberg::Vst::ProcessContext* context =
-                    nextOf(walk) % 8 == 0 ? nullptr : transport.next(frames);
+                    walk.next() % 8 == 0 ? nullptr : transport.next(frames);
                 const bool good =
-                    nextOf(walk) % 2 == 0
+                    walk.next() % 2 == 0
                         ? plugin.process(floats, frames, &queues, context) == kResultOk &&
                               finiteWithinOne(floats, frames)
                         : plugin.process(doubles, frames, &queues, context) == kResultOk &&
