@@ -16,6 +16,7 @@
 #include "case_printing.h"
 #include "engine/natural_parameters.h"
 #include "session.h"
+#include "test_support/click_onsets.h"
 
 namespace {
 
@@ -330,36 +331,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the grid itself --------------------------------------------------------------------------
 
-// The frames where a click sets in: where the signal's bend (its second difference) leaps far
-// above every bend in the stretch before it. A decaying click bends smoothly, however loud, and
-// its oscillator's phase runs on from click to click, so a level threshold would move with the
-// phase; the envelope of a new click starting bends the signal at once. After an onset the
-// click is skipped.
+// The frames where a click sets in (the bend detector of test_support/click_onsets.h): the
+// oscillator's phase runs on from click to click, so a level threshold would move with the phase.
+// After an onset the click is skipped.
 std::vector<std::size_t> Onsets(const std::vector<float>& samples) {
-    constexpr std::size_t kLookBack = 64, kSkip = 2000;
-    const auto bend = [&samples](std::size_t i) {
-        return std::fabs(static_cast<double>(samples[i]) -
-                         2.0 * static_cast<double>(samples[i - 1]) +
-                         static_cast<double>(samples[i - 2]));
-    };
-    std::vector<std::size_t> onsets;
-    for (std::size_t i = 2; i < samples.size(); ++i) {
-        double before = 0.0;
-        for (std::size_t k = std::max<std::size_t>(2, i - std::min(i, kLookBack)); k < i; ++k)
-            before = std::max(before, bend(k));
-        if (bend(i) > 1e-9 && bend(i) > 8.0 * before) {
-            onsets.push_back(i);
-            i += kSkip;
-        }
-    }
-    return onsets;
+    return tw3::test::clickOnsets(samples, {.lookBack = 64, .floor = 1e-9, .gap = 2001});
 }
 
 float PeakAfter(const std::vector<float>& samples, std::size_t onset) {
-    float peak = 0.0f;
-    for (std::size_t i = onset; i < std::min(samples.size(), onset + 1500); ++i)
-        peak = std::max(peak, std::fabs(samples[i]));
-    return peak;
+    return tw3::test::peakAfter(samples, onset, 1500);
 }
 
 // At a fractional tempo, in 3/4 with Count 3 and straight quarter-note pulses, from a position

@@ -14,6 +14,7 @@
 
 #include "clap_harness/clap_host.h"
 #include "test_support/case_name.h"
+#include "test_support/click_onsets.h"
 #include "test_support/walk.h"
 
 namespace {
@@ -124,31 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
                            1.0 / 1920.0}),
     tw3::test::CaseNames());
 
-// The frames where a click begins: where the waveform's step from one frame to the next jumps
-// far above every step of the 64 frames before it (a decaying tail, or the dither's last bits),
-// at least 2000 frames after the last.
+// The frames where a click begins (test_support/click_onsets.h): where the waveform's step from
+// one frame to the next jumps far above every step of the 64 frames before it (a decaying tail,
+// or the dither's last bits), at least 2000 frames after the last.
 std::vector<std::size_t> onsetsOf(const std::vector<float>& samples) {
-    std::vector<std::size_t> onsets;
-    for (std::size_t i = 65; i < samples.size(); ++i) {
-        const auto step = [&](std::size_t at) {
-            return std::fabs(static_cast<double>(samples[at]) -
-                             static_cast<double>(samples[at - 1]));
-        };
-        double before = 0.0;
-        for (std::size_t j = i - 64; j < i; ++j) before = std::max(before, step(j));
-        if (step(i) > 1e-9 && step(i) > 100.0 * before &&
-            (onsets.empty() || i - onsets.back() >= 2000)) {
-            onsets.push_back(i);
-        }
-    }
-    return onsets;
+    return tw3::test::clickOnsets(
+        samples, {.difference = 1, .lookBack = 64, .rise = 100.0, .floor = 1e-9, .from = 65});
 }
 
 float peakAfter(const std::vector<float>& samples, std::size_t at) {
-    float peak = 0.0f;
-    for (std::size_t i = at; i < std::min(samples.size(), at + 2000); ++i)
-        peak = std::max(peak, std::fabs(samples[i]));
-    return peak;
+    return tw3::test::peakAfter(samples, at, 2000);
 }
 
 // A session as a musician meets it: 3/4 at 93.7 bpm from a position in the middle of a bar, in

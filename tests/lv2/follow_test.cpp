@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <random>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "engine/clock_state.h"
 #include "lv2_harness/lv2_host.h"
 #include "test_support/case_name.h"
+#include "test_support/click_onsets.h"
 #include "tests/lv2/render_cases.h"
 
 namespace tw3::lv2test {
@@ -66,35 +66,14 @@ std::function<uint32_t()> mixedBlocks(uint32_t seed) {
     };
 }
 
-// Frames where a click sets in: the bend of the wave at a frame (its second difference) leaps far
-// above every bend in the 500 frames before it. The clicks ring on into the next pulse, a slow
-// smooth wave whose bends are tiny, while a new click bends it at once, however softly it starts;
-// after an onset the click's own swings are passed over. A sliding maximum keeps it linear.
+// Frames where a click sets in (the bend detector of test_support/click_onsets.h), its bend above
+// every bend in the 500 frames before it. The clicks ring on into the next pulse, a slow smooth
+// wave whose bends are tiny, while a new click bends it at once, however softly it starts; after
+// an onset the click's own swings are passed over.
 std::vector<double> clickOnsets(const std::vector<float>& channel) {
-    constexpr std::size_t kQuiet = 500, kClick = 5000;
-    constexpr double kRise = 8.0, kSilence = 1e-12;
-    std::vector<double> steps(channel.size(), 0.0);
-    for (std::size_t i = 2; i < channel.size(); ++i) {
-        const auto x = [&](std::size_t k) { return static_cast<double>(channel[k]); };
-        steps[i] = std::fabs(x(i) - 2.0 * x(i - 1) + x(i - 2));
-    }
-    std::vector<double> onsets;
-    std::deque<std::size_t> window;  // indices of the steps before i, their values falling
-    std::size_t skipUntil = kQuiet;
-    for (std::size_t i = 0; i < channel.size(); ++i) {
-        if (i >= kQuiet && i >= skipUntil) {
-            while (!window.empty() && window.front() + kQuiet < i) window.pop_front();
-            const double before = window.empty() ? 0.0 : steps[window.front()];
-            if (steps[i] >= kSilence && steps[i] > kRise * steps[i - 1] &&
-                steps[i] > kRise * before) {
-                onsets.push_back(static_cast<double>(i));
-                skipUntil = i + kClick;
-            }
-        }
-        while (!window.empty() && steps[window.back()] <= steps[i]) window.pop_back();
-        window.push_back(i);
-    }
-    return onsets;
+    const std::vector<std::size_t> found = tw3::test::clickOnsets(
+        channel, {.lookBack = 500, .floor = 1e-12, .from = 500, .gap = 5000});
+    return {found.begin(), found.end()};
 }
 
 // The exact frames of the host's grid from position `from` at frame `start` up to frame `end`:

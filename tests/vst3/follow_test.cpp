@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "test_support/case_name.h"
+#include "test_support/click_onsets.h"
 #include "test_support/walk.h"
 #include "vst3_harness/vst3_host.h"
 
@@ -50,34 +51,16 @@ private:
     int32 only;
 };
 
-// The frames where a click sets in: where the signal's bend (its second difference) leaps far
-// above every bend in the stretch before it. A decaying click, however loud, bends smoothly; the
-// envelope of a new one starting bends the signal at once. After an onset the click is skipped.
+// The frames where a click sets in (the bend detector of test_support/click_onsets.h); after an
+// onset the click is skipped.
 std::vector<int64> onsetsIn(const std::vector<double>& samples) {
-    constexpr int64 kLookBack = 64, kSkip = 2000;
-    const auto bend = [&samples](int64 i) {
-        const auto at = static_cast<std::size_t>(i);
-        return std::fabs(samples[at] - 2.0 * samples[at - 1] + samples[at - 2]);
-    };
-    std::vector<int64> onsets;
-    for (int64 i = 2; i < static_cast<int64>(samples.size()); ++i) {
-        double before = 0.0;
-        for (int64 k = std::max<int64>(2, i - kLookBack); k < i; ++k)
-            before = std::max(before, bend(k));
-        if (bend(i) > 1e-12 && bend(i) > 8.0 * before) {
-            onsets.push_back(i);
-            i += kSkip;
-        }
-    }
-    return onsets;
+    const std::vector<std::size_t> found =
+        tw3::test::clickOnsets(samples, {.lookBack = 64, .floor = 1e-12, .gap = 2001});
+    return {found.begin(), found.end()};
 }
 
 double peakAfter(const std::vector<double>& samples, int64 onset) {
-    double peak = 0.0;
-    const auto end = std::min<std::size_t>(samples.size(), static_cast<std::size_t>(onset + 1500));
-    for (auto i = static_cast<std::size_t>(onset); i < end; ++i)
-        peak = std::max(peak, std::fabs(samples[i]));
-    return peak;
+    return tw3::test::peakAfter(samples, static_cast<std::size_t>(onset), 1500);
 }
 
 // The grid a roll from position `from` at frame `startFrame` gives: pulse j of each host bar at
