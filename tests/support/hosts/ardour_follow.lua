@@ -20,41 +20,29 @@ for i = 1, count do
   accentValues[i] = tonumber(arg[12 + count + i])
 end
 
-local function report(...)
-  print(...)
-  io.stdout:flush()
-end
-
-local function fail(message)
-  report("error: " .. message)
-  os.exit(1)
-end
-
-local pluginType = ARDOUR.PluginType[pluginTypeName]
-if pluginType == nil then fail("Ardour has no plug-in type " .. pluginTypeName) end
+local here = debug.getinfo(1, "S").source:match("^@(.*[/\\])") or ""
+local ardour = dofile(here .. "ardour_script.lua")
+local report, fail = ardour.report, ardour.fail
+local pluginType = ardour.pluginType(pluginTypeName)
 
 local function setParameters(plugin, values, fact)
   for i = 0, count - 1 do
     if not ARDOUR.LuaAPI.set_processor_param(plugin, i, values[i + 1]) then
       fail("cannot set parameter " .. i)
     end
-    report(fact, i, string.format("%.17g", ARDOUR.LuaAPI.get_processor_param(plugin, i, true)))
+    report(fact, i, ardour.parameter(plugin, i))
   end
 end
 
 local function export(name)
-  local e = Session:simple_export()
-  e:set_range(0, math.floor(seconds * rate))
-  e:set_folder(exportFolder)
-  e:set_name(name)
-  if not e:set_preset(presetId) then fail("Ardour does not know the export preset") end
-  if not e:run_export() then fail("the export " .. name .. " failed") end
+  if not ardour.export(exportFolder, name, presetId, math.floor(seconds * rate)) then
+    fail("the export " .. name .. " failed")
+  end
   report("exported", name)
 end
 
--- Lua must let go of every route and processor before a session closes.
 local function buildExportAndSave()
-  if not create_session(sessionFolder, sessionName, rate) then fail("cannot create a session") end
+  ardour.createSession(sessionFolder, sessionName, rate)
   local map = Temporal.TempoMap.write_copy()
   map:set_tempo(Temporal.Tempo(tempo, tempo, 4), Temporal.timepos_t(0))
   map:set_meter(Temporal.Meter(numerator, denominator), Temporal.timepos_t(0))
@@ -65,41 +53,19 @@ local function buildExportAndSave()
     held:tempo_at(at):note_type())
   report("meter", held:meter_at(at):divisions_per_bar(), held:meter_at(at):note_value())
 
-  local tracks = Session:new_audio_track(1, 2, nil, 1, "Click", ARDOUR.PresentationInfo.max_order,
-    ARDOUR.TrackMode.Normal, true, false)
-  if tracks:size() ~= 1 then fail("cannot create a track") end
-  local track = tracks:front()
-  local plugin = ARDOUR.LuaAPI.new_plugin(Session, pluginId, pluginType, "")
-  if plugin:isnil() then fail("Ardour does not know the plug-in " .. pluginId) end
-  if track:add_processor_by_index(plugin, 0, nil, true) ~= 0 then
-    fail("cannot insert the plug-in on the track")
-  end
-  report("loaded", plugin:display_name())
+  local track = ardour.newTrack()
+  local plugin = ardour.insertPlugin(track, pluginId, pluginType)
   setParameters(plugin, gridValues, "set")
   export("grid")
   setParameters(plugin, accentValues, "set")
   export("accents")
-  Session:save_state("", false, false, false, false, false)
-  report("saved")
+  ardour.save()
   return track:name()
 end
 
 local function readBack(trackName)
-  if not load_session(sessionFolder, sessionName) then fail("cannot load the saved session") end
-  local route = Session:route_by_name(trackName)
-  if route:isnil() then fail("the reloaded session has no track " .. trackName) end
-  local plugin = route:nth_plugin(0)
-  if plugin:isnil() then fail("the reloaded track has no plug-in") end
-  for i = 0, count - 1 do
-    report("restored", i, string.format("%.17g", ARDOUR.LuaAPI.get_processor_param(plugin, i, true)))
-  end
+  local plugin = ardour.reloadedPlugin(sessionFolder, sessionName, trackName)
+  for i = 0, count - 1 do report("restored", i, ardour.parameter(plugin, i)) end
 end
 
-AudioEngine:set_backend("None (Dummy)", "", "")
-local trackName = buildExportAndSave()
-collectgarbage()
-close_session()
-readBack(trackName)
-collectgarbage()
-close_session()
-report("done")
+ardour.run(buildExportAndSave, readBack)

@@ -9,10 +9,10 @@ pre-roll before it.
 """
 
 import os
-from collections import deque
 
-from ardour_session import PRESET_ID, RATE, Report, as_float32, read_float_wav
-from host_test import Failure, run
+from ardour_session import PRESET_ID, RATE, as_float32, read_float_wav, run_session_script
+from ardour_session import click_onsets as session_click_onsets
+from host_test import Failure
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "ardour_follow.lua")
@@ -27,13 +27,7 @@ def run_follow_session(home, ardour_lua, plugin_type, plugin_id, seconds, tempo,
                plugin_id, PRESET_ID, str(RATE), str(seconds), repr(tempo), str(meter[0]),
                str(meter[1]), str(len(grid_values))]
     command += ["%.9g" % v for v in list(grid_values) + list(accent_values)]
-    result = run(command, home.env, 300)
-    lines = result.stdout.splitlines()
-    errors = [line for line in lines if line.startswith("error:")]
-    if errors or result.returncode != 0 or "done" not in lines:
-        raise Failure("the Ardour session failed (exit %d): %s\n%s%s"
-                      % (result.returncode, "; ".join(errors), result.stdout, result.stderr))
-    report = Report(lines)
+    report = run_session_script(command, home.env)
     restored = report.values("restored")
     print("restored after reload:", restored)
     if restored != [as_float32(v) for v in accent_values]:
@@ -54,29 +48,12 @@ def held_tempo(report):
     return float(tempo), (int(numerator), int(denominator))
 
 
-def click_onsets(samples, quiet=500, rise=8.0, click=5000, silence=1e-12):
+def click_onsets(samples):
     """Frames where a click sets in: the bend of the wave (its second difference) leaps far above
-    every bend in the QUIET frames before it. A click rings on into the next pulse as a slow,
-    smooth wave whose bends are tiny, and a new click bends it at once, however softly it starts.
-    After an onset the click's own swings are passed over."""
-    onsets = []
-    window = deque()  # (frame, bend) of the frames before, the bends falling
-    skip_until = quiet
-    previous = 0.0
-    for i in range(2, len(samples)):
-        bend = abs(samples[i] - 2.0 * samples[i - 1] + samples[i - 2])
-        if i >= skip_until:
-            while window and window[0][0] + quiet < i:
-                window.popleft()
-            before = window[0][1] if window else 0.0
-            if bend >= silence and bend > rise * previous and bend > rise * before:
-                onsets.append(i)
-                skip_until = i + click
-        while window and window[-1][1] <= bend:
-            window.pop()
-        window.append((i, bend))
-        previous = bend
-    return onsets
+    every bend in the 500 frames before it. A click rings on into the next pulse as a slow, smooth
+    wave whose bends are tiny, and a new click bends it at once, however softly it starts. After
+    an onset the click's own swings are passed over."""
+    return session_click_onsets(samples, difference=2, quiet=500, gap=5000)
 
 
 def grid_of(tempo, meter, tuple_value, frames):

@@ -15,24 +15,13 @@ local rate, seconds = tonumber(arg[7]), tonumber(arg[8])
 local wanted = {}
 for i = 9, #arg do wanted[#wanted + 1] = tonumber(arg[i]) end
 
-local function report(...)
-  print(...)
-  io.stdout:flush()
-end
+local here = debug.getinfo(1, "S").source:match("^@(.*[/\\])") or ""
+local ardour = dofile(here .. "ardour_script.lua")
+local report, fail = ardour.report, ardour.fail
+local pluginType = ardour.pluginType(pluginTypeName)
 
-local function fail(message)
-  report("error: " .. message)
-  os.exit(1)
-end
-
-local pluginType = ARDOUR.PluginType[pluginTypeName]
-if pluginType == nil then fail("Ardour has no plug-in type " .. pluginTypeName) end
-
--- Parameters are counted from 0 here, whatever their port index or ID in the plug-in.
 local function reportParameters(fact, plugin)
-  for i = 0, #wanted - 1 do
-    report(fact, i, string.format("%.17g", ARDOUR.LuaAPI.get_processor_param(plugin, i, true)))
-  end
+  for i = 0, #wanted - 1 do report(fact, i, ardour.parameter(plugin, i)) end
 end
 
 local function describe(plugin)
@@ -45,23 +34,13 @@ local function describe(plugin)
   end
 end
 
--- Lua must let go of every route and processor before a session closes: Ardour cannot tear a
--- session down while a script still holds its objects.
 local function buildRenderAndSave()
-  if not create_session(sessionFolder, sessionName, rate) then fail("cannot create a session") end
-  local tracks = Session:new_audio_track(1, 2, nil, 1, "Click", ARDOUR.PresentationInfo.max_order,
-    ARDOUR.TrackMode.Normal, true, false)
-  if tracks:size() ~= 1 then fail("cannot create a track") end
-  local track = tracks:front()
+  ardour.createSession(sessionFolder, sessionName, rate)
+  local track = ardour.newTrack()
   for info in ARDOUR.LuaAPI.list_plugins():iter() do
     if info.unique_id == pluginId then report("listed", info.name, "|", info.category) end
   end
-  local plugin = ARDOUR.LuaAPI.new_plugin(Session, pluginId, pluginType, "")
-  if plugin:isnil() then fail("Ardour does not know the plug-in " .. pluginId) end
-  if track:add_processor_by_index(plugin, 0, nil, true) ~= 0 then
-    fail("cannot insert the plug-in on the track")
-  end
-  report("loaded", plugin:display_name())
+  local plugin = ardour.insertPlugin(track, pluginId, pluginType)
   describe(plugin)
   reportParameters("default", plugin)
   for i = 0, #wanted - 1 do
@@ -70,35 +49,18 @@ local function buildRenderAndSave()
     end
   end
   reportParameters("set", plugin)
-
-  local export = Session:simple_export()
-  export:set_range(0, math.floor(seconds * rate))
-  export:set_folder(exportFolder)
-  export:set_name("clicks")
-  if not export:set_preset(presetId) then fail("Ardour does not know the export preset") end
-  if not export:run_export() then fail("the export failed") end
+  if not ardour.export(exportFolder, "clicks", presetId, math.floor(seconds * rate)) then
+    fail("the export failed")
+  end
   report("exported")
-
-  Session:save_state("", false, false, false, false, false)
-  report("saved")
+  ardour.save()
   return track:name()
 end
 
 local function readBack(trackName)
-  if not load_session(sessionFolder, sessionName) then fail("cannot load the saved session") end
-  local route = Session:route_by_name(trackName)
-  if route:isnil() then fail("the reloaded session has no track " .. trackName) end
-  local plugin = route:nth_plugin(0)
-  if plugin:isnil() then fail("the reloaded track has no plug-in") end
+  local plugin = ardour.reloadedPlugin(sessionFolder, sessionName, trackName)
   report("reloaded", plugin:display_name())
   reportParameters("restored", plugin)
 end
 
-AudioEngine:set_backend("None (Dummy)", "", "")
-local trackName = buildRenderAndSave()
-collectgarbage()
-close_session()
-readBack(trackName)
-collectgarbage()
-close_session()
-report("done")
+ardour.run(buildRenderAndSave, readBack)

@@ -13,6 +13,7 @@ import shutil
 import struct
 import tempfile
 import time
+from collections import deque
 from typing import NamedTuple
 
 from host_test import Failure, run
@@ -90,6 +91,18 @@ class Report:
             raise Failure("Ardour restored %s; expected %s" % (restored, wanted))
 
 
+def run_session_script(command, env):
+    """Runs a session script (COMMAND: the Lua session tool, the script and its arguments) in
+    ENV; returns its Report once it has run to its end without an error."""
+    result = run(command, env, 300)
+    lines = result.stdout.splitlines()
+    errors = [line for line in lines if line.startswith("error:")]
+    if errors or result.returncode != 0 or "done" not in lines:
+        raise Failure("the Ardour session failed (exit %d): %s\n%s%s"
+                      % (result.returncode, "; ".join(errors), result.stdout, result.stderr))
+    return Report(lines)
+
+
 class ArdourHome:
     """A private Ardour home in a temporary folder (PREFIX names it), so that Ardour sees only
     the plug-in the test gives it: its cache and configuration (with the export preset), the
@@ -163,15 +176,9 @@ class ArdourHome:
         """Runs the session script on the plug-in of that type (a name of ARDOUR.PluginType)
         and ID with VALUES set, exporting GRID.seconds. Returns its report once it has run to
         its end without an error, restored VALUES exactly and exported clicks on GRID."""
-        result = run([ardour_lua, SCRIPT, self.session, SESSION_NAME, self.export, plugin_type,
-                      plugin_id, PRESET_ID, str(RATE), str(grid.seconds)]
-                     + ["%.9g" % v for v in values], self.env, 300)
-        lines = result.stdout.splitlines()
-        errors = [line for line in lines if line.startswith("error:")]
-        if errors or result.returncode != 0 or "done" not in lines:
-            raise Failure("the Ardour session failed (exit %d): %s\n%s%s"
-                          % (result.returncode, "; ".join(errors), result.stdout, result.stderr))
-        report = Report(lines)
+        report = run_session_script([ardour_lua, SCRIPT, self.session, SESSION_NAME, self.export,
+                                     plugin_type, plugin_id, PRESET_ID, str(RATE),
+                                     str(grid.seconds)] + ["%.9g" % v for v in values], self.env)
         report.check_restored(values)
         check_clicks(self.export_file, grid)
         return report
@@ -197,20 +204,30 @@ def read_float_wav(path):
     return rate, channels, [samples[c::channels] for c in range(channels)]
 
 
-def click_onsets(samples, quiet=2000, rise=8.0, click=5000, silence=1e-12):
-    """Frames where a click sets in: the step from one frame to the next leaps far above every
-    step in the quiet stretch before it. The file's first frames have no quiet stretch before
-    them (the export starts wherever the clock stands) and are skipped."""
-    steps = [0.0] + [abs(samples[i] - samples[i - 1]) for i in range(1, len(samples))]
+def click_onsets(samples, difference=1, quiet=2000, rise=8.0, gap=5001, silence=1e-12):
+    """Frames where a click sets in: the signal's DIFFERENCE (1, the step from one frame to the
+    next; 2, its bend) leaps RISE times above every one in the QUIET frames before it. The file's
+    first QUIET frames have no quiet stretch before them (the export starts wherever the clock
+    stands) and are skipped; so are the click's own swings, up to GAP frames after its onset. A
+    sliding maximum keeps it linear."""
     onsets = []
-    frame = quiet
-    while frame < len(samples):
-        step = steps[frame]
-        if step >= silence and step > rise * steps[frame - 1] \
-                and step > rise * max(steps[frame - quiet:frame]):
-            onsets.append(frame)
-            frame += click
-        frame += 1
+    window = deque()  # (frame, difference) of the frames before, the differences falling
+    next_frame = quiet
+    for i in range(difference, len(samples)):
+        if difference == 1:
+            change = abs(samples[i] - samples[i - 1])
+        else:
+            change = abs(samples[i] - 2.0 * samples[i - 1] + samples[i - 2])
+        if i >= next_frame:
+            while window and window[0][0] + quiet < i:
+                window.popleft()
+            before = window[0][1] if window else 0.0
+            if change >= silence and change > rise * before:
+                onsets.append(i)
+                next_frame = i + gap
+        while window and window[-1][1] <= change:
+            window.pop()
+        window.append((i, change))
     return onsets
 
 
