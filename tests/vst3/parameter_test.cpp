@@ -152,6 +152,13 @@ TEST(Parameters, AnyValuesTextReadsBackToTheSameText) {
             ASSERT_TRUE(back.has_value()) << "parameter " << id << " text '" << shown << "'";
             EXPECT_EQ(textOf(plugin, id, *back), shown) << "parameter " << id << " at " << value;
             if (id == 4) continue;
+            // Tempo's plain value is the held value; what it plays is its whole bpm.
+            if (id == 0) {
+                EXPECT_EQ(tw3::tempoOf(static_cast<float>(*back)),
+                          tw3::tempoOf(static_cast<float>(value)))
+                    << "parameter " << id << " at " << value;
+                continue;
+            }
             EXPECT_EQ(plugin.controller->normalizedParamToPlain(id, *back),
                       plugin.controller->normalizedParamToPlain(id, value))
                 << "parameter " << id << " at " << value;
