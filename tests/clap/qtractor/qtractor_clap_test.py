@@ -4,12 +4,18 @@
     qtractor_clap_test.py CLAP_FILE --seq-stand-in LIBRARY
 
 1. Qtractor's scanner lists the plug-in: 2:2 audio, five parameters or more, a saved state.
-2. A session with the plug-in on a monitored track (Tempo 80, Count 0, Tuple 4, Follow host off,
-   the state as Qtractor keeps it) is opened through an NSM server of this script's own, on a
-   JACK dummy server at 48 kHz; a few seconds of Qtractor's master output are recorded with
-   jack_rec, and every click begins on the predicted grid (one pulse every 36001 frames).
-3. The session is saved (NSM save) and Qtractor closed; the saved session still carries the
-   plug-in and the same state, and reopened it plays the same grid again.
+2. A hand-written session with the plug-in on a monitored track (Tempo 80, Count 0, Tuple 4,
+   Follow host off: not where the plug-in starts; the state as Qtractor keeps it, no parameter
+   list) is opened through an NSM server of this script's own, on a JACK dummy server at 48 kHz;
+   a few seconds of Qtractor's master output are recorded with jack_rec, and every click begins
+   on the predicted grid (one pulse every 36001 frames).
+3. Qtractor skips an NSM save of a clean session, and nothing headless changes a value of the
+   plug-in (Qtractor's parameter list is not applied to a plug-in with a state). What does make
+   the session dirty is a JACK session save (jack_session_notify) into another folder: Qtractor
+   writes the whole session there. The NSM save that follows rewrites session.qtr itself. Both
+   files must carry the plug-in, its state as the plug-in wrote it back (decoded: the same seven
+   values) and the parameter values Qtractor read from it (Tempo 80 ...).
+4. Qtractor closed, the rewritten session is reopened and plays the same grid again.
 
 No desktop: Qt's offscreen platform; where the machine has no ALSA sequencer the stand-in
 library is preloaded into Qtractor. Each host run is tried twice before it counts as failed.
@@ -17,6 +23,7 @@ library is preloaded into Qtractor. Each host run is tried twice before it count
 import argparse
 import base64
 import os
+import re
 import shutil
 import signal
 import socket
@@ -36,8 +43,12 @@ SCANNER = "/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan"
 RATE = 48000
 PERIOD = 1024
 # Tempo 80 (0.2), Count 0, Tuple 4 (0.25), Triplet off, Flavor 0.5, Follow host off, Bypass off:
-# a free click, one pulse a quarter note, every pulse alike.
+# a free click, one pulse a quarter note, every pulse alike. The plug-in starts at another Count
+# and Tuple with Follow host on, so a saved state holding these came from the loaded session.
 STATE = struct.pack("<7f", 0.2, 0.0, 0.25, 0.0, 0.5, 0.0, 0.0)
+# The same values as Qtractor lists them, in the plug-in's own units.
+PARAMETERS = {"Tempo": 80.0, "Count": 0.0, "Tuple": 4.0, "Triplet": 0.0, "Flavor": 0.5,
+              "Follow host": 0.0, "Bypass": 0.0}
 # A free pulse ends on the frame that carries its count past 60 * 48000 / 80 = 36000 frames.
 FRAMES_PER_PULSE = 60 * RATE // 80 + 1
 
@@ -114,12 +125,28 @@ def write_session(folder, plugin):
 """ % (folder, RATE, plugin, state_blob(STATE)))
 
 
-def saved_state(folder):
-    text = open(os.path.join(folder, "session.qtr")).read()
+def check_saved(file, label):
+    """FILE as Qtractor wrote it: the plug-in, its state and its parameter values."""
+    text = open(file).read()
     if 'type="CLAP"' not in text or "Tockwhirl3.clap" not in text:
-        raise Failure("the saved session lost the plug-in")
-    start = text.index('<config key="state">') + len('<config key="state">')
-    return state_of_blob(text[start:text.index("</config>", start)])
+        raise Failure("%s lost the plug-in" % label)
+    if "<devices>" not in text:
+        raise Failure("%s is not a session Qtractor wrote: %s" % (label, text[:400]))
+    found = re.search(r'<config key="state">([^<]*)</config>', text)
+    if found is None:
+        raise Failure("%s carries no state of the plug-in" % label)
+    state = state_of_blob(found.group(1))
+    if state != STATE:
+        raise Failure("%s: the state %r" % (label, struct.unpack("<%df" % (len(state) // 4), state)
+                                            if len(state) % 4 == 0 else state))
+    # Qtractor writes the two attributes in either order.
+    listed = {}
+    for attributes, value in re.findall(r"<param ([^>]*)>([^<]*)</param>", text):
+        name = re.search(r'name="([^"]*)"', attributes)
+        listed[name.group(1) if name else attributes] = float(value)
+    if listed != PARAMETERS:
+        raise Failure("%s lists the parameters %r" % (label, listed))
+    print("%s: the state and parameters as loaded" % label)
 
 
 class NsmServer:
@@ -185,6 +212,13 @@ class Session:
         self.jackd = self.qtractor = None
 
     def __enter__(self):
+        try:
+            return self._start()
+        except BaseException:
+            self.__exit__()
+            raise
+
+    def _start(self):
         env = dict(os.environ, JACK_DEFAULT_SERVER=self.jack_name, HOME=self.home)
         self.env = env
         self.jackd = subprocess.Popen(
@@ -239,6 +273,15 @@ class Session:
         self.nsm.send("/nsm/client/save")
         self.nsm.wait(lambda a, args: a == "/reply" and args[:1] == ["/nsm/client/save"], 30,
                       "save the session")
+
+    def save_elsewhere(self, folder):
+        """A JACK session save: Qtractor writes its session into FOLDER/<client ID>/."""
+        result = run(["jack_session_notify", "save", folder + "/"], self.env, 30)
+        if result.returncode != 0:
+            raise Failure("jack_session_notify failed: %s" % result.stderr)
+        self.nsm.wait(lambda a, _: a == "/nsm/client/is_dirty", 15,
+                      "report its session dirty after the JACK session save")
+        return os.path.join(folder, "nTW3", "session.qtr")
 
     def __exit__(self, *exc):
         for process in (self.qtractor, self.jackd):
@@ -298,10 +341,20 @@ def main():
         write_session(folder, plugin)
         jack_name = "tw3-clap-%d" % os.getpid()
 
+        elsewhere = os.path.join(scratch, "elsewhere")
+
         def first_run():
+            shutil.rmtree(elsewhere, ignore_errors=True)
+            os.makedirs(elsewhere)
+            write_session(folder, plugin)
             with Session(folder, home, args.seq_stand_in, jack_name) as session:
                 check_grid(session.record(3), "loaded session")
+                check_saved(session.save_elsewhere(elsewhere), "the JACK session save")
                 session.save()
+            after = open(os.path.join(folder, "session.qtr")).read()
+            if after == before:
+                raise Failure("the NSM save of the dirty session left its file as it was")
+            check_saved(os.path.join(folder, "session.qtr"), "the NSM save")
 
         def second_run():
             with Session(folder, home, args.seq_stand_in, jack_name) as session:
@@ -309,11 +362,6 @@ def main():
 
         before = open(os.path.join(folder, "session.qtr")).read()
         with_retry(first_run)
-        after = open(os.path.join(folder, "session.qtr")).read()
-        print("the save %s" % ("rewrote the session" if after != before
-                                 else "left the clean session's file as it was"))
-        if saved_state(folder) != STATE:
-            raise Failure("the saved session's state is %r" % saved_state(folder))
         with_retry(second_run)
     print("PASS")
 
