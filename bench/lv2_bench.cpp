@@ -26,11 +26,14 @@ void engineFloat(benchmark::State& run) {
                                     kRate);
 }
 
+// The timed runs call the instance directly: the rig's run also empties the time sequence, which
+// maps its URIs through the harness's table, a host's cost rather than the plug-in's. A sequence
+// left empty stays empty, since the plug-in never writes to it.
 void lv2Run(benchmark::State& run) {
     const auto frames = static_cast<uint32_t>(run.range(0));
     tw3::lv2host::Rig rig(kRate, frames);
     rig.activate();
-    tw3::bench::timeBlocks(run, rig.left(), rig.right(), [&] { rig.run(frames); });
+    tw3::bench::timeBlocks(run, rig.left(), rig.right(), [&] { rig.instance().run(frames); });
 }
 
 // The host's time for block k of a roll at 120 bpm in 4/4 from position 0, as a host writes it.
@@ -53,7 +56,8 @@ void lv2Follow(benchmark::State& run) {
     tw3::lv2host::Rig rig(kRate, frames);
     rig.activate();
     rig.time().add(0, positionOfBlock(0, frames));
-    tw3::bench::timeBlocks(run, rig.left(), rig.right(), [&] { rig.run(frames); });
+    rig.run(frames);  // the position, then an empty sequence in every block after it
+    tw3::bench::timeBlocks(run, rig.left(), rig.right(), [&] { rig.instance().run(frames); });
 }
 
 // Follow host with a position object in every block, as Ardour sends them: the sequences of a

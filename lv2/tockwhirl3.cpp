@@ -61,9 +61,7 @@ void Tockwhirl3::activate() {
 }
 
 void Tockwhirl3::run(uint32_t frames) {
-    const bool enabled =
-        enabledControl == nullptr || toggleIsOn(*enabledControl, initialOf(Port::enabled));
-    if (!enabled) {
+    if (!isOn(enabledControl, Port::enabled)) {
         readTransportOnly(frames);
         passInputThrough(frames);
         disabled = true;
@@ -76,8 +74,7 @@ void Tockwhirl3::run(uint32_t frames) {
         positionDue = true;
         disabled = false;
     }
-    const bool following =
-        followControl == nullptr || toggleIsOn(*followControl, initialOf(Port::follow));
+    const bool following = isOn(followControl, Port::follow);
     if (following && !wasFollowing) positionDue = true;
     wasFollowing = following;
 
@@ -92,9 +89,9 @@ void Tockwhirl3::run(uint32_t frames) {
     if (!following || !transport.heard()) plan = planBlock(clockState, settings, sampleRate);
 
     uint32_t done = 0;
-    if (timeInput != nullptr && transport.isSequence(timeInput->atom)) {
-        const bool frameStamps = transport.framesAreTime(timeInput->body.unit);
-        forEachEvent(*timeInput, [&](int64_t when, const LV2_Atom& atom, uint64_t size) {
+    if (const LV2_Atom_Sequence* events = eventsToRead()) {
+        const bool frameStamps = transport.framesAreTime(events->body.unit);
+        forEachEvent(*events, [&](int64_t when, const LV2_Atom& atom, uint64_t size) {
             // Out of order or out of the block: at the nearest frame that is still to come.
             uint32_t at = done;
             if (frameStamps && when > static_cast<int64_t>(done))
@@ -110,9 +107,21 @@ void Tockwhirl3::run(uint32_t frames) {
     renderStretch(done, frames - done, settings, plan, following);
 }
 
+bool Tockwhirl3::isOn(const float* toggle, Port port) {
+    return toggle == nullptr || toggleIsOn(*toggle, initialOf(port));
+}
+
+const LV2_Atom_Sequence* Tockwhirl3::eventsToRead() const {
+    if (timeInput == nullptr || !transport.isSequence(timeInput->atom)) return nullptr;
+    // Room for one event at least: what a host leaves in a block with nothing to say has none.
+    if (timeInput->atom.size < sizeof(LV2_Atom_Sequence_Body) + sizeof(LV2_Atom_Event))
+        return nullptr;
+    return timeInput;
+}
+
 void Tockwhirl3::readTransportOnly(uint32_t frames) {
-    if (timeInput != nullptr && transport.isSequence(timeInput->atom)) {
-        forEachEvent(*timeInput, [&](int64_t, const LV2_Atom& atom, uint64_t size) {
+    if (const LV2_Atom_Sequence* events = eventsToRead()) {
+        forEachEvent(*events, [&](int64_t, const LV2_Atom& atom, uint64_t size) {
             if (!transport.isPosition(atom, size)) return;
             transport.read(atom, size);
             positionDue = true;
@@ -124,34 +133,43 @@ void Tockwhirl3::readTransportOnly(uint32_t frames) {
 void Tockwhirl3::renderStretch(uint32_t offset, uint32_t frames, const ClockSettings& settings,
                                const BlockPlan& plan, bool following) {
     if (frames == 0) return;
-    float* const left = outputLeft != nullptr ? outputLeft + offset : nullptr;
-    float* const right = outputRight != nullptr ? outputRight + offset : nullptr;
-    const bool free = !following || !transport.heard();
-    HostTime time;
-    if (!free) {
-        time = transport.timeNow(positionDue, sampleRate);
-        positionDue = false;
-    }
-    const auto render = [&](float* l, float* r, uint32_t n) {
-        if (free) {
-            renderClockBlock<DoubleNoise>(clockState, plan, l, r, n);
-        } else {
-            renderFollowBlock<DoubleNoise>(clockState, follow, settings, sampleRate, time, l, r, n);
-            time.hasPosition = false;  // the position holds at the first frame only
-            time.hasBarStart = false;
-        }
-    };
-    if (left != nullptr && right != nullptr) {
-        render(left, right, frames);
+    if (!following || !transport.heard()) {
+        renderFree(plan, offset, frames);
     } else {
-        for (uint32_t done = 0; done < frames;) {
-            const uint32_t piece = std::min(frames - done, kScratchFrames);
-            render(left != nullptr ? left + done : scratchLeft.data(),
-                   right != nullptr ? right + done : scratchRight.data(), piece);
-            done += piece;
-        }
+        renderFollowing(settings, offset, frames);
     }
     transport.advance(frames);
+}
+
+void Tockwhirl3::renderFree(const BlockPlan& plan, uint32_t offset, uint32_t frames) {
+    renderToOutputs(offset, frames, [&](float* left, float* right, uint32_t n) {
+        renderClockBlock<DoubleNoise>(clockState, plan, left, right, n);
+    });
+}
+
+void Tockwhirl3::renderFollowing(const ClockSettings& settings, uint32_t offset, uint32_t frames) {
+    HostTime time = transport.timeNow(positionDue, sampleRate);
+    positionDue = false;
+    renderToOutputs(offset, frames, [&](float* left, float* right, uint32_t n) {
+        renderFollowBlock<DoubleNoise>(clockState, follow, settings, sampleRate, time, left, right,
+                                       n);
+        time.hasPosition = false;  // the position holds at the first frame only
+        time.hasBarStart = false;
+    });
+}
+
+template <typename Render>
+void Tockwhirl3::renderToOutputs(uint32_t offset, uint32_t frames, Render render) {
+    if (outputLeft != nullptr && outputRight != nullptr) {
+        render(outputLeft + offset, outputRight + offset, frames);
+        return;
+    }
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t piece = std::min(frames - done, kScratchFrames);
+        render(outputLeft != nullptr ? outputLeft + offset + done : scratchLeft.data(),
+               outputRight != nullptr ? outputRight + offset + done : scratchRight.data(), piece);
+        done += piece;
+    }
 }
 
 void Tockwhirl3::passInputThrough(uint32_t frames) {

@@ -39,8 +39,18 @@ private:
     // Renders the frames from `offset` on: free, or under the host's time.
     void renderStretch(uint32_t offset, uint32_t frames, const ClockSettings& settings,
                        const BlockPlan& plan, bool following);
+    void renderFree(const BlockPlan& plan, uint32_t offset, uint32_t frames);
+    void renderFollowing(const ClockSettings& settings, uint32_t offset, uint32_t frames);
+    // Calls render(left, right, n) on the outputs' frames from `offset` on, a connected channel's
+    // own buffer or scratch pieces for an unconnected one.
+    template <typename Render>
+    void renderToOutputs(uint32_t offset, uint32_t frames, Render render);
     // Takes in the time port's events without rendering, for a run that plays none.
     void readTransportOnly(uint32_t frames);
+    // The time port's sequence when it holds an event to read, else none.
+    const LV2_Atom_Sequence* eventsToRead() const;
+    // A switch port's state; an unconnected one holds its default.
+    static bool isOn(const float* toggle, Port port);
 
     double sampleRate;
     std::array<const float*, kParameterCount> controls{};
