@@ -4,7 +4,6 @@
 // fail or lie, which change nothing and report false.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "clap_harness/clap_host.h"
 #include "engine/saved_state.h"
 #include "test_support/case_name.h"
+#include "test_support/float_bytes.h"
 #include "vst3_harness/vst3_host.h"
 
 namespace {
@@ -24,16 +24,7 @@ using tw3::claphost::Plugin;
 using tw3::claphost::ReferenceClock;
 using tw3::claphost::StreamBehaviour;
 using Bytes = std::vector<unsigned char>;
-
-Bytes floats(std::initializer_list<float> values) {
-    Bytes bytes;
-    for (const float v : values) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, 4);
-        for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<unsigned char>(bits >> (8 * b)));
-    }
-    return bytes;
-}
+using tw3::test::littleEndianFloats;
 
 Bytes vst3State(tw3::vst3host::Plugin& vst3) {
     tw3::vst3host::MemoryStream stream;
@@ -94,7 +85,8 @@ TEST(State, SameValuesSaveTheVst3sBytesAndEachLoadsTheOthers) {
 // A VST 3 project's values off the CLAP steps (any normalised value) come back byte for byte, and
 // the host is shown what they play.
 TEST(State, ValuesOffTheStepsComeBackAsTheyWere) {
-    const Bytes state = floats({0.40052f, 0.13641f, 0.26486f, 0.3f, 0.999999f, 1.0f, 0.0f});
+    const Bytes state =
+        littleEndianFloats({0.40052f, 0.13641f, 0.26486f, 0.3f, 0.999999f, 1.0f, 0.0f});
     Host host;
     Plugin plugin(host);
     ASSERT_TRUE(plugin.load(state));
@@ -108,14 +100,14 @@ TEST(State, ValuesOffTheStepsComeBackAsTheyWere) {
 TEST(State, TwentyByteChunkLoadsWithFollowHostOff) {
     Host host;
     Plugin plugin(host);
-    const Bytes chunk = floats({0.5f, 0.5f, 0.5f, 0.0f, 0.25f});
+    const Bytes chunk = littleEndianFloats({0.5f, 0.5f, 0.5f, 0.0f, 0.25f});
     ASSERT_EQ(plugin.value(5), 1.0);
     ASSERT_TRUE(plugin.load(chunk));
     EXPECT_EQ(plugin.value(5), 0.0);
     EXPECT_EQ(plugin.value(6), 0.0);
     EXPECT_EQ(plugin.value(4), 0.25);
     Bytes expected = chunk;
-    const Bytes switches = floats({0.0f, 0.0f});
+    const Bytes switches = littleEndianFloats({0.0f, 0.0f});
     expected.insert(expected.end(), switches.begin(), switches.end());
     EXPECT_EQ(plugin.state(), expected);
 }
@@ -124,7 +116,7 @@ TEST(State, TwentyByteChunkLoadsWithFollowHostOff) {
 TEST(State, LongerStateLoadsItsFirstTwentyEightBytes) {
     Host host;
     Plugin plugin(host);
-    Bytes longer = floats({0.1f, 0.2f, 0.3f, 0.0f, 0.5f, 0.0f, 1.0f});
+    Bytes longer = littleEndianFloats({0.1f, 0.2f, 0.3f, 0.0f, 0.5f, 0.0f, 1.0f});
     const Bytes state = longer;
     longer.insert(longer.end(), 12, 0xEE);
     ASSERT_TRUE(plugin.load(longer));
@@ -132,7 +124,7 @@ TEST(State, LongerStateLoadsItsFirstTwentyEightBytes) {
 }
 
 TEST(State, MovedInPiecesIsReadAndWrittenWhole) {
-    const Bytes state = floats({0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 1.0f, 0.0f});
+    const Bytes state = littleEndianFloats({0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 1.0f, 0.0f});
     Host host;
     Plugin plugin(host);
     MemoryStream reading(state, {.bytesPerCall = 3});
@@ -169,7 +161,7 @@ TEST_P(HostileStateLoad, ChangesNothingAndReportsFalse) {
     EXPECT_EQ(plugin.value(0), 150.0);
 }
 
-const Bytes kGoodState = floats({0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 1.0f, 0.0f});
+const Bytes kGoodState = littleEndianFloats({0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 1.0f, 0.0f});
 
 INSTANTIATE_TEST_SUITE_P(
     Clap, HostileStateLoad,
@@ -231,7 +223,7 @@ TEST(State, NotANumberIsKeptButNeverShown) {
     Host host;
     Plugin plugin(host);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Bytes state = floats({nan, 0.5f, 0.5f, 0.5f, nan, 1.0f, 0.0f});
+    const Bytes state = littleEndianFloats({nan, 0.5f, 0.5f, 0.5f, nan, 1.0f, 0.0f});
     ASSERT_TRUE(plugin.load(state));
     EXPECT_EQ(plugin.state(), state);
     EXPECT_EQ(plugin.value(0), 80.0);

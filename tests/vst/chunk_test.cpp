@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "test_host.h"
+#include "test_support/float_bytes.h"
 
 namespace tw3::vsttest {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using tw3::test::littleEndianFloats;
 
 Bytes chunkOf(const Effect& effect, VstInt32 isPreset = 0) {
     void* data = nullptr;
@@ -21,16 +23,6 @@ Bytes chunkOf(const Effect& effect, VstInt32 isPreset = 0) {
     if (size <= 0 || data == nullptr) return {};
     const auto* bytes = static_cast<const unsigned char*>(data);
     return Bytes(bytes, bytes + size);
-}
-
-Bytes littleEndian(std::initializer_list<float> values) {
-    Bytes bytes;
-    for (float value : values) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof(bits));
-        for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<unsigned char>(bits >> (8 * b)));
-    }
-    return bytes;
 }
 
 uint32_t bitsOf(float value) {
@@ -56,7 +48,7 @@ TEST(Chunk, HoldsTheStoredBitsInParameterOrder) {
     const float values[5] = {0.1f, 0.9f, 0.333333343f, 0.75f, 1e-20f};
     for (VstInt32 index = 0; index < 5; ++index) effect.setParameter(index, values[index]);
     EXPECT_EQ(chunkOf(effect),
-              littleEndian({values[0], values[1], values[2], values[3], values[4]}));
+              littleEndianFloats({values[0], values[1], values[2], values[3], values[4]}));
 }
 
 TEST(Chunk, RoundTripRestoresEveryBit) {
@@ -88,7 +80,8 @@ TEST(Chunk, LoadClampsEachValueAndKeepsNotANumber) {
     for (const ClampCase& c : cases) {
         Effect effect;
         EXPECT_EQ(
-            setChunk(effect, littleEndian({c.stored, c.stored, c.stored, c.stored, c.stored}), 20),
+            setChunk(effect, littleEndianFloats({c.stored, c.stored, c.stored, c.stored, c.stored}),
+                     20),
             0);
         for (VstInt32 index = 0; index < 5; ++index) {
             EXPECT_EQ(bitsOf(effect.getParameter(index)), bitsOf(c.loaded))
@@ -99,7 +92,7 @@ TEST(Chunk, LoadClampsEachValueAndKeepsNotANumber) {
 
 TEST(Chunk, LoadTakesEachValueToItsOwnParameter) {
     Effect effect;
-    EXPECT_EQ(setChunk(effect, littleEndian({-0.5f, 2.0f, 0.25f, 1.0f, 0.0f}), 20), 0);
+    EXPECT_EQ(setChunk(effect, littleEndianFloats({-0.5f, 2.0f, 0.25f, 1.0f, 0.0f}), 20), 0);
     const float expected[5] = {0.0f, 1.0f, 0.25f, 1.0f, 0.0f};
     for (VstInt32 index = 0; index < 5; ++index) {
         EXPECT_EQ(bitsOf(effect.getParameter(index)), bitsOf(expected[index])) << index;
@@ -109,7 +102,7 @@ TEST(Chunk, LoadTakesEachValueToItsOwnParameter) {
 TEST(Chunk, NotANumberFromAChunkPlaysAsTheInitialValue) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Effect effect;
-    setChunk(effect, littleEndian({nan, nan, nan, nan, nan}), 20);
+    setChunk(effect, littleEndianFloats({nan, nan, nan, nan, nan}), 20);
     HostText display;
     effect.dispatch(effGetParamDisplay, 0, 0, display.data());
     EXPECT_EQ(display.text(), "80");
@@ -118,16 +111,16 @@ TEST(Chunk, NotANumberFromAChunkPlaysAsTheInitialValue) {
 
 TEST(Chunk, OnlyTheFirstTwentyBytesOfALongerChunkAreRead) {
     Effect effect;
-    Bytes bytes = littleEndian({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.9f, 0.9f});
+    Bytes bytes = littleEndianFloats({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.9f, 0.9f});
     EXPECT_EQ(setChunk(effect, bytes, static_cast<VstIntPtr>(bytes.size())), 0);
-    EXPECT_EQ(chunkOf(effect), littleEndian({0.1f, 0.2f, 0.3f, 0.4f, 0.5f}));
+    EXPECT_EQ(chunkOf(effect), littleEndianFloats({0.1f, 0.2f, 0.3f, 0.4f, 0.5f}));
 }
 
 TEST(Chunk, TooShortOrMissingChunkChangesNothing) {
     Effect effect;
     effect.setParameter(0, 0.7f);
     const Bytes before = chunkOf(effect);
-    const Bytes full = littleEndian({0.9f, 0.9f, 0.9f, 0.9f, 0.9f});
+    const Bytes full = littleEndianFloats({0.9f, 0.9f, 0.9f, 0.9f, 0.9f});
     for (VstIntPtr size : {VstIntPtr{19}, VstIntPtr{4}, VstIntPtr{0}, VstIntPtr{-20}}) {
         EXPECT_EQ(setChunk(effect, full, size), 0) << size;
         EXPECT_EQ(chunkOf(effect), before) << "size " << size;
@@ -145,7 +138,7 @@ TEST(Chunk, OneBufferHoldsTheLatestChunk) {
     ASSERT_EQ(effect.dispatch(effGetChunk, 1, 0, &second), 20);
     EXPECT_EQ(first, second);
     const Bytes held(static_cast<unsigned char*>(first), static_cast<unsigned char*>(first) + 20);
-    EXPECT_EQ(held, littleEndian({0.2f, 0.2f, 0.2f, 0.0f, 0.75f}));
+    EXPECT_EQ(held, littleEndianFloats({0.2f, 0.2f, 0.2f, 0.0f, 0.75f}));
 }
 
 TEST(Chunk, LoadLeavesTheRunningClickTrackAlone) {
@@ -153,7 +146,7 @@ TEST(Chunk, LoadLeavesTheRunningClickTrackAlone) {
     Effect effect;
     ReferenceEngine reference;
     EXPECT_EQ(effect.renderDouble(30000), reference.render(initialSettings(), 44100.0, 30000));
-    setChunk(effect, littleEndian({0.2f, 0.2f, 0.2f, 0.0f, 0.5f}), 20);
+    setChunk(effect, littleEndianFloats({0.2f, 0.2f, 0.2f, 0.0f, 0.5f}), 20);
     EXPECT_EQ(effect.renderDouble(30000), reference.render(initialSettings(), 44100.0, 30000));
 }
 
@@ -190,7 +183,7 @@ TEST(ProgramName, IsNotPartOfTheChunk) {
     effect.dispatch(effSetProgramName, 0, 0, given.data());
     const Bytes chunk = chunkOf(effect);
     EXPECT_EQ(chunk.size(), 20u);
-    setChunk(effect, littleEndian({0.5f, 0.5f, 0.5f, 0.5f, 0.5f}), 20);
+    setChunk(effect, littleEndianFloats({0.5f, 0.5f, 0.5f, 0.5f, 0.5f}), 20);
     HostText name;
     effect.dispatch(effGetProgramName, 0, 0, name.data());
     EXPECT_EQ(name.text(), "Live set");

@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "test_support/case_name.h"
+#include "test_support/float_bytes.h"
 #include "vst3_harness/vst3_host.h"
 #include "vst_harness/instance.h"
 
@@ -24,6 +24,7 @@ using namespace Steinberg::Vst;
 using tw3::vst3host::MemoryStream;
 using tw3::vst3host::Plugin;
 using Bytes = std::vector<unsigned char>;
+using tw3::test::littleEndianFloats;
 
 // The VST 2 effect of the same tree, for its chunks.
 class Vst2Effect : public tw3::vsthost::Instance {
@@ -41,16 +42,6 @@ public:
     }
 };
 
-Bytes floats(std::initializer_list<float> values) {
-    Bytes bytes;
-    for (const float v : values) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, 4);
-        for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<unsigned char>(bits >> (8 * b)));
-    }
-    return bytes;
-}
-
 Bytes joined(Bytes first, const Bytes& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
@@ -58,7 +49,7 @@ Bytes joined(Bytes first, const Bytes& second) {
 
 // The switches after the chunk: Follow host, then Bypass.
 Bytes switches(bool followHost, bool bypass) {
-    return floats({followHost ? 1.0f : 0.0f, bypass ? 1.0f : 0.0f});
+    return littleEndianFloats({followHost ? 1.0f : 0.0f, bypass ? 1.0f : 0.0f});
 }
 
 // A new instance's switches.
@@ -116,10 +107,10 @@ TEST(State, SameValuesSaveTheSameBytesAsTheVst2Effect) {
 
 TEST(State, LoadingClampsEachValueAsTheVst2EffectDoes) {
     Plugin plugin;
-    MemoryStream stream(floats({-0.5f, 2.0f, 0.25f, 1.0f, 0.0f}));
+    MemoryStream stream(littleEndianFloats({-0.5f, 2.0f, 0.25f, 1.0f, 0.0f}));
     ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
     EXPECT_EQ(plugin.state(),
-              joined(floats({0.0f, 1.0f, 0.25f, 1.0f, 0.0f}), switches(false, false)));
+              joined(littleEndianFloats({0.0f, 1.0f, 0.25f, 1.0f, 0.0f}), switches(false, false)));
     EXPECT_EQ(plugin.controller->getParamNormalized(2), 0.25);
 }
 
@@ -153,14 +144,15 @@ TEST(State, ControllerStateIsTheSameStateAndComponentSyncChangesNothing) {
     MemoryStream saved;
     ASSERT_EQ(plugin.controller->getState(&saved), kResultOk);
     EXPECT_EQ(saved.bytes(), plugin.state());
-    MemoryStream other(floats({0.1f, 0.1f, 0.1f, 0.1f, 0.1f}));
+    MemoryStream other(littleEndianFloats({0.1f, 0.1f, 0.1f, 0.1f, 0.1f}));
     EXPECT_EQ(plugin.controller->setComponentState(&other), kResultOk);
     EXPECT_EQ(plugin.state(), saved.bytes());
 }
 
 TEST(State, DeliveredInPiecesIsReadWhole) {
     Plugin plugin;
-    const Bytes state = joined(floats({0.3f, 0.4f, 0.5f, 0.6f, 0.7f}), switches(true, true));
+    const Bytes state =
+        joined(littleEndianFloats({0.3f, 0.4f, 0.5f, 0.6f, 0.7f}), switches(true, true));
     MemoryStream stream(state, {.bytesPerRead = 3});
     ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
     EXPECT_EQ(plugin.state(), state);
@@ -190,7 +182,8 @@ class OlderState : public ::testing::TestWithParam<ShortState> {};
 // the free click it played), or within or after Follow host, loads what it holds and leaves the
 // rest off; one that holds more than this state reads this state's bytes only.
 TEST_P(OlderState, LoadsWhatItHoldsAndLeavesTheRestOff) {
-    const Bytes whole = joined(floats({0.9f, 0.1f, 0.6f, 1.0f, 0.3f}), switches(true, true));
+    const Bytes whole =
+        joined(littleEndianFloats({0.9f, 0.1f, 0.6f, 1.0f, 0.3f}), switches(true, true));
     Bytes bytes = joined(whole, Bytes(8, 0x3F));
     bytes.resize(GetParam().size);
     Plugin plugin;
@@ -219,7 +212,7 @@ TEST(State, BypassSurvivesARoundTrip) {
     Plugin plugin;
     plugin.controller->setParamNormalized(kBypass, 1.0);
     const Bytes saved = plugin.state();
-    EXPECT_EQ(Bytes(saved.begin() + 24, saved.end()), floats({1.0f}));
+    EXPECT_EQ(Bytes(saved.begin() + 24, saved.end()), littleEndianFloats({1.0f}));
     Plugin other;
     MemoryStream stream(saved);
     ASSERT_EQ(other.controller->setState(&stream), kResultOk);
@@ -248,7 +241,7 @@ TEST_P(HostileState, ChangesNothingAndReportsAnError) {
     EXPECT_EQ(plugin.controller->getParamNormalized(1), 0.75);
 }
 
-const Bytes kGoodState = floats({0.9f, 0.9f, 0.9f, 0.9f, 0.9f});
+const Bytes kGoodState = littleEndianFloats({0.9f, 0.9f, 0.9f, 0.9f, 0.9f});
 
 INSTANTIATE_TEST_SUITE_P(
     Vst3, HostileState,
@@ -284,7 +277,7 @@ TEST(State, AFailingOrShortWriteIsReported) {
 TEST(State, NotANumberIsKeptButNeverShown) {
     Plugin plugin;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Bytes state = floats({nan, 0.5f, 0.5f, 0.5f, 0.5f});
+    const Bytes state = littleEndianFloats({nan, 0.5f, 0.5f, 0.5f, 0.5f});
     MemoryStream stream(state);
     ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
     EXPECT_EQ(chunkOf(plugin.state()), state);
