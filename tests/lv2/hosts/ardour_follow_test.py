@@ -14,15 +14,14 @@ Usage: ardour_follow_test.py BUNDLE_DIR PLUGIN_URI [--ardour-lua PROGRAM]
 
 import os
 import sys
-import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support", "hosts"))
-from ardour_follow import (check_accents, check_on_grid, check_silent_preroll,  # noqa: E402
-                           held_tempo, run_follow_session, session_file)
-from ardour_session import ArdourHome, as_float32, parse_arguments  # noqa: E402
-from host_test import Failure, run_main  # noqa: E402
+from ardour_follow import check_follow_exports, run_follow_session, session_file  # noqa: E402
+from ardour_session import ArdourHome, parse_arguments  # noqa: E402
+from host_test import run_main  # noqa: E402
+from lv2_saved_ports import check_saved_ports  # noqa: E402
 from lv2_search_path import search_path_with_bundle  # noqa: E402
 
 SECONDS = 60
@@ -36,32 +35,15 @@ ACCENTED = [120.0, 3.0, TUPLE, 0.0, 1.0, 1.0, 1.0]
 SYMBOLS = ["tempo", "count", "tuple", "triplet", "flavor", "enabled", "follow"]
 
 
-def check_saved_ports(path):
-    root = ElementTree.parse(path).getroot()
-    saved = {port.get("symbol"): float(port.get("value"))
-             for processor in root.iter("Processor") if processor.get("type") == "lv2"
-             for port in processor.iter("Port")}
-    print("saved ports:", saved)
-    if saved != dict(zip(SYMBOLS, ACCENTED)):
-        raise Failure("the saved session holds %s" % saved)
-
-
 def main():
     options = parse_arguments(__doc__, ["bundle", "uri"])
     with ArdourHome("tw3-ardour-lv2-follow-") as home:
         home.env["LV2_PATH"] = search_path_with_bundle(options.bundle, home.work)
         report = run_follow_session(home, options.ardour_lua, "LV2", options.uri, SECONDS, TEMPO,
                                     METER, ON_GRID, ACCENTED)
-        tempo, meter = held_tempo(report)
-        print("session tempo %.12g, meter %d/%d" % (tempo, meter[0], meter[1]))
-        if meter != METER or abs(tempo - TEMPO) > 1e-6:
-            raise Failure("Ardour holds %s at %s" % (meter, tempo))
-        grid = os.path.join(home.export, "grid.wav")
         # LV2 carries the tempo as a 32-bit float.
-        check_on_grid(grid, SECONDS, tempo, meter, TUPLE, tempo_heard=as_float32(tempo))
-        check_silent_preroll(grid)
-        check_accents(os.path.join(home.export, "accents.wav"), SECONDS, tempo, meter, TUPLE)
-        check_saved_ports(session_file(home))
+        check_follow_exports(home, report, SECONDS, TEMPO, METER, TUPLE, float_tempo=True)
+        check_saved_ports(session_file(home), SYMBOLS, ACCENTED)
     print("In Ardour the LV2 plug-in followed the session's tempo, meter and bar lines")
 
 

@@ -12,13 +12,13 @@ Usage: ardour_round_trip_test.py BUNDLE_DIR PLUGIN_URI [--ardour-lua PROGRAM]
 
 import os
 import sys
-import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support", "hosts"))
 from ardour_session import ArdourHome, ClickGrid, parse_arguments  # noqa: E402
 from host_test import Failure, run_main  # noqa: E402
+from lv2_saved_ports import check_saved_ports  # noqa: E402
 from lv2_search_path import search_path_with_bundle  # noqa: E402
 
 # The five clock controls, then the toggles added since: Enabled and Follow host.
@@ -37,19 +37,6 @@ WANTED = [90.0, 8.0, 3.0, 1.0, 0.0, 1.0, 0.0]
 GRID = ClickGrid(seconds=8, long_gap=42667 + 14222, short_gap=42667 - 14222, min_gaps=6)
 
 
-def check_saved_ports(session_file):
-    """The session file holds one value per control, by symbol."""
-    root = ElementTree.parse(session_file).getroot()
-    saved = {}
-    for processor in root.iter("Processor"):
-        if processor.get("type") == "lv2":
-            for port in processor.iter("Port"):
-                saved[port.get("symbol")] = float(port.get("value"))
-    print("saved ports:", saved)
-    if saved != dict(zip(SYMBOLS, WANTED)):
-        raise Failure("the saved session holds %s" % saved)
-
-
 def main():
     options = parse_arguments(__doc__, ["bundle", "uri"])
     with ArdourHome("tw3-ardour-lv2-") as home:
@@ -65,7 +52,7 @@ def main():
         print("defaults shown:", defaults)
         if defaults != DEFAULTS:
             raise Failure("Ardour started the controls at %s; expected %s" % (defaults, DEFAULTS))
-        check_saved_ports(home.session_file)
+        check_saved_ports(home.session_file, SYMBOLS, WANTED)
     print("Ardour loaded, set, rendered, saved and restored the LV2 plug-in as expected")
 
 

@@ -152,3 +152,20 @@ def check_silent_preroll(path):
     print("first frames:", left[:4])
     if max(abs(left[0]), abs(right[0])) > 1e-12:
         raise Failure("the export starts with sound %g: the stopped pre-roll clicked" % left[0])
+
+
+def check_follow_exports(home, report, seconds, tempo, meter, tuple_value, float_tempo=False):
+    """The session held at TEMPO and METER, as set, and its two exports: the on-grid one's clicks
+    on the session's grid after a silent pre-roll, the accented one's bar lines the loudest. A
+    format that carries the tempo as a 32-bit float (FLOAT_TEMPO) places its pulses by that
+    tempo."""
+    held, held_meter = held_tempo(report)
+    print("session tempo %.12g, meter %d/%d" % (held, held_meter[0], held_meter[1]))
+    if held_meter != meter or abs(held - tempo) > 1e-6:
+        raise Failure("Ardour holds %s at %s" % (held_meter, held))
+    grid = os.path.join(home.export, "grid.wav")
+    heard = as_float32(held) if float_tempo else None
+    check_on_grid(grid, seconds, held, held_meter, tuple_value, tempo_heard=heard)
+    check_silent_preroll(grid)
+    check_accents(os.path.join(home.export, "accents.wav"), seconds, held, held_meter,
+                  tuple_value)

@@ -22,8 +22,7 @@ import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "..", "support", "hosts"))
-from ardour_follow import (check_accents, check_on_grid, check_silent_preroll,  # noqa: E402
-                           held_tempo, run_follow_session, session_file)
+from ardour_follow import check_follow_exports, run_follow_session, session_file  # noqa: E402
 from ardour_session import ArdourHome, parse_arguments  # noqa: E402
 from host_test import Failure, run_main  # noqa: E402
 
@@ -67,14 +66,8 @@ def main():
                           % (bundle, output))
         report = run_follow_session(home, options.ardour_lua, "VST3", uid, SECONDS, TEMPO,
                                     METER, ON_GRID, ACCENTED)
-        tempo, meter = held_tempo(report)
-        print("session tempo %.12g, meter %d/%d" % (tempo, meter[0], meter[1]))
-        if meter != METER or abs(tempo - TEMPO) > 1e-6:
-            raise Failure("Ardour holds %s at %s" % (meter, tempo))
-        grid = os.path.join(home.export, "grid.wav")
-        check_on_grid(grid, SECONDS, tempo, meter, TUPLE)  # the tempo arrives as a double
-        check_silent_preroll(grid)
-        check_accents(os.path.join(home.export, "accents.wav"), SECONDS, tempo, meter, TUPLE)
+        # The tempo arrives as a double.
+        check_follow_exports(home, report, SECONDS, TEMPO, METER, TUPLE)
         state = saved_component_state(session_file(home))
         print("saved component state:", state.hex())
         if len(state) < 24 or struct.unpack("<f", state[20:24])[0] != 1.0:
