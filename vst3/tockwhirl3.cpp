@@ -271,11 +271,12 @@ tresult PLUGIN_API Tockwhirl3::setupProcessing(ProcessSetup& setup) {
 tresult PLUGIN_API Tockwhirl3::setProcessing(TBool) { return kResultOk; }
 
 template <typename Sample>
-void Tockwhirl3::renderSlice(Sample** channels, const InputChannels<Sample>& input, int32 start,
+void Tockwhirl3::renderSlice(Sample** channels, AudioBusBuffers* inputBus, int32 start,
                              int32 frames, const HostValues& slice, const HostTime* time) {
     if (switchIsOn(SwitchId::bypass, slice[hostIdOf(SwitchId::bypass)])) {
         // The input passes unchanged and the engine stands still.
         bypassed = true;
+        const InputChannels<Sample> input = inputOf<Sample>(inputBus);
         for (int c = 0; c < 2; ++c) {
             Sample* out = channels[c] + start;
             const Sample* in = input.channels[c] != nullptr ? input.channels[c] + start : nullptr;
@@ -317,8 +318,7 @@ void Tockwhirl3::renderSlice(Sample** channels, const InputChannels<Sample>& inp
 }
 
 template <typename Sample>
-void Tockwhirl3::processBlock(ProcessData& data, Sample** channels,
-                              const InputChannels<Sample>& input) {
+void Tockwhirl3::processBlock(ProcessData& data, Sample** channels, AudioBusBuffers* inputBus) {
     const int32 frames = data.numSamples;
     // One reader per parameter with a queue in this block, marked by its bit in `changing`; only
     // those are started and walked. Clearing and walking all of them every block cost 1.5 points
@@ -370,7 +370,7 @@ void Tockwhirl3::processBlock(ProcessData& data, Sample** channels,
             const QueueReader& reader = readers[static_cast<uint32_t>(std::countr_zero(lanes))];
             if (reader.pending()) end = std::min(end, reader.offset());
         }
-        renderSlice(channels, input, start, end - start, current, hostTime);
+        renderSlice(channels, inputBus, start, end - start, current, hostTime);
         start = end;
     } while (start < frames);
     applyDue(frames);
@@ -384,9 +384,9 @@ tresult PLUGIN_API Tockwhirl3::process(ProcessData& data) {
     AudioBusBuffers* out = data.numOutputs > 0 ? data.outputs : nullptr;
     AudioBusBuffers* in = data.numInputs > 0 ? data.inputs : nullptr;
     if (data.symbolicSampleSize == kSample64) {
-        processBlock(data, stereoChannelsOf<Sample64>(out), inputOf<Sample64>(in));
+        processBlock(data, stereoChannelsOf<Sample64>(out), in);
     } else {
-        processBlock(data, stereoChannelsOf<Sample32>(out), inputOf<Sample32>(in));
+        processBlock(data, stereoChannelsOf<Sample32>(out), in);
     }
     if (out != nullptr && out->numChannels >= 2) out->silenceFlags = 0;
     return kResultOk;

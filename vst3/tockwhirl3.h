@@ -121,12 +121,13 @@ private:
     // Renders frames [start, start + frames) of the block at the given values.
     // `time` is the host's transport at the block's first frame, null where it gives none; a
     // slice that follows it and begins later runs on from the anchor the block's start gave.
+    // `inputBus` (the main input, or null) is read only by a bypassed slice.
     template <typename Sample>
-    void renderSlice(Sample** channels, const InputChannels<Sample>& input, int32 start,
+    void renderSlice(Sample** channels, Steinberg::Vst::AudioBusBuffers* inputBus, int32 start,
                      int32 frames, const HostValues& values, const HostTime* time);
     template <typename Sample>
     void processBlock(Steinberg::Vst::ProcessData& data, Sample** channels,
-                      const InputChannels<Sample>& input);
+                      Steinberg::Vst::AudioBusBuffers* inputBus);
 
     std::atomic<uint32> references{1};
     // Written by the host on any thread, by process() from its queues, and by a state load that
