@@ -212,3 +212,20 @@ function(tw3_check_include_roots)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tw3_check_include_roots)
+
+# The last build steps of a Mac bundle (the Audio Unit, the VST 3, the CLAP): its PkgInfo, then
+# the ad-hoc signature as the very last change to the bundle (any later edit would break the
+# seal; arm64 code without a valid signature does not run). The Darwin dry run on Linux
+# (TW3_AU_DARWIN_DRY_RUN) has no codesign and signs nothing.
+function(tw3_seal_mac_bundle target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_BUNDLE_CONTENT_DIR:${target}>/PkgInfo
+            -DTEXT=BNDL???? -P ${PROJECT_SOURCE_DIR}/cmake/WriteFile.cmake
+    VERBATIM)
+  if(NOT TW3_AU_DARWIN_DRY_RUN)
+    find_program(TW3_CODESIGN codesign REQUIRED)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${TW3_CODESIGN} --force --sign - --timestamp=none $<TARGET_BUNDLE_DIR:${target}>
+      VERBATIM)
+  endif()
+endfunction()

@@ -33,13 +33,4 @@ set_target_properties(tw3_vst3 PROPERTIES
   LINK_DEPENDS ${tw3_vst3_generated}/exports.txt)
 target_link_options(tw3_vst3 PRIVATE
   "LINKER:-exported_symbols_list,${tw3_vst3_generated}/exports.txt")
-add_custom_command(TARGET tw3_vst3 POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_BUNDLE_CONTENT_DIR:tw3_vst3>/PkgInfo
-          -DTEXT=BNDL???? -P ${PROJECT_SOURCE_DIR}/au/write_file.cmake
-  VERBATIM)
-if(NOT TW3_AU_DARWIN_DRY_RUN)
-  find_program(TW3_CODESIGN codesign REQUIRED)
-  add_custom_command(TARGET tw3_vst3 POST_BUILD
-    COMMAND ${TW3_CODESIGN} --force --sign - --timestamp=none $<TARGET_BUNDLE_DIR:tw3_vst3>
-    VERBATIM)
-endif()
+tw3_seal_mac_bundle(tw3_vst3)
